@@ -1,0 +1,2 @@
+# Warnings are errors for the project's own code.
+add_compile_options(-Wall -Wextra -Wpedantic -Werror)
