@@ -1,0 +1,89 @@
+"""Process trees from /proc and their proportional set size."""
+
+import os
+import signal
+import time
+
+
+def _parent_of(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            text = stat.read()
+    except OSError:
+        return None
+    # The command name may hold blanks and parentheses; the fields after its last ")" do not.
+    return int(text[text.rindex(")") + 2 :].split()[1])
+
+
+def descendants(root, excluded=()):
+    """The pids of root and of everything below it, leaving out the subtrees of excluded pids."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            parent = _parent_of(int(entry))
+            if parent is not None:
+                children.setdefault(parent, []).append(int(entry))
+    found, pending = [], [root]
+    while pending:
+        pid = pending.pop()
+        if pid in excluded:
+            continue
+        found.append(pid)
+        pending.extend(children.get(pid, []))
+    return found
+
+
+def pss_kib(pid):
+    """The Pss of one process in KiB, or 0 when it is gone."""
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as rollup:
+            for line in rollup:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def tree_pss_kib(root, excluded=()):
+    pids = descendants(root, excluded)
+    return sum(pss_kib(pid) for pid in pids), pids
+
+
+def command_name(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as comm:
+            return comm.read().strip()
+    except OSError:
+        return "?"
+
+
+def stop(pids, grace=5.0):
+    """Asks each pid to end, then kills what is still there after the grace time."""
+    for pid in pids:
+        with _gone_is_fine():
+            os.kill(pid, signal.SIGTERM)
+    deadline = time.monotonic() + grace
+    while time.monotonic() < deadline and any(_alive(pid) for pid in pids):
+        time.sleep(0.05)
+    for pid in pids:
+        if _alive(pid):
+            with _gone_is_fine():
+                os.kill(pid, signal.SIGKILL)
+
+
+def _alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            state = stat.read().rsplit(")", 1)[1].split()[0]
+        return state != "Z"
+    except OSError:
+        return False
+
+
+class _gone_is_fine:
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, traceback):
+        return kind is ProcessLookupError
