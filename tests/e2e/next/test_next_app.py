@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""The launcher on the built sample Next.js application, in a real window under Xvfb.
+
+Needs VARNEK_BINARY (the built varnek) and VARNEK_NEXT_APP_DIR (a folder with resources/ as
+scripts/build-next-app.sh lays it out). Without the Next.js build the test is skipped (exit 77),
+except under CI or VARNEK_REQUIRE_NEXT_APP=1, where a missing build is a failure.
+"""
+
+import contextlib
+import json
+import os
+import pathlib
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.error
+import urllib.request
+
+SKIPPED = 77
+REPORTS_URL = "http://127.0.0.1:3000/api/report"
+REPORT_TIMEOUT_S = 60.0
+SCREENSHOT_TIMEOUT_S = 15.0
+PAGE_BACKGROUND = "#f4f1ea"
+ACL_REFUSAL = "Command {} not allowed by ACL"
+
+VARNEK = pathlib.Path(os.environ.get("VARNEK_BINARY", ""))
+APP_DIR = pathlib.Path(os.environ.get("VARNEK_NEXT_APP_DIR", ""))
+RESOURCES = APP_DIR / "resources"
+ARTIFACTS = pathlib.Path(os.environ.get("VARNEK_ARTIFACTS_DIR", os.getcwd()))
+
+
+def build_missing():
+    """Why the test cannot run, or None."""
+    if not VARNEK.is_file():
+        return f"no built varnek at {VARNEK!s:.200}"
+    if not (RESOURCES / "server.js").is_file() or not (RESOURCES / "node-portable" / "node.exe").is_file():
+        return f"no Next.js build in {APP_DIR!s:.200} (scripts/build-next-app.sh)"
+    return None
+
+
+def build_required():
+    return bool(os.environ.get("CI")) or os.environ.get("VARNEK_REQUIRE_NEXT_APP") == "1"
+
+
+@contextlib.contextmanager
+def xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,),
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
+    os.close(write_end)
+    try:
+        with os.fdopen(read_end) as announced:
+            number = announced.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not announce a display")
+        yield f":{number}"
+    finally:
+        server.terminate()
+        server.wait(timeout=10)
+
+
+def fetch_reports():
+    try:
+        with urllib.request.urlopen(REPORTS_URL, timeout=2) as response:
+            return json.load(response)["reports"]
+    except (urllib.error.URLError, ConnectionError, TimeoutError, ValueError, KeyError):
+        return None
+
+
+def port_3000_taken():
+    with socket.socket() as probe:
+        return probe.connect_ex(("127.0.0.1", 3000)) == 0
+
+
+def background_share(screenshot):
+    """The share of the screen's pixels in the page's background colour."""
+    measured = subprocess.run(
+        ["convert", str(screenshot), "-alpha", "off", "-fuzz", "3%", "-fill", "white", "-opaque",
+         PAGE_BACKGROUND, "-fill", "black", "+opaque", "white", "-format", "%[fx:mean]", "info:"],
+        check=True, capture_output=True, text=True,
+    )
+    return float(measured.stdout)
+
+
+def stop(pid):
+    with contextlib.suppress(ProcessLookupError):
+        os.kill(pid, signal.SIGTERM)
+
+
+class LauncherOnNextApp(unittest.TestCase):
+    """One launcher run, shared by the checks below."""
+
+    @classmethod
+    def setUpClass(cls):
+        if port_3000_taken():
+            raise RuntimeError("port 3000 is already taken; the launcher's server could not listen")
+        cls.stack = contextlib.ExitStack()
+        cls.addClassCleanup(cls.stack.close)
+        cls.display = cls.stack.enter_context(xvfb())
+        folder = pathlib.Path(cls.stack.enter_context(tempfile.TemporaryDirectory(prefix="varnek-next-")))
+        cls.app = folder / "app"
+        cls.app.mkdir()
+        shutil.copy2(VARNEK, cls.app / "varnek")
+        (cls.app / "resources").symlink_to(RESOURCES.resolve(), target_is_directory=True)
+        env = dict(os.environ, DISPLAY=cls.display)
+        for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
+            env[name] = str(folder / name.lower())
+
+        cls.launcher = subprocess.Popen(
+            [str(cls.app / "varnek")],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE,
+            env=env,
+            start_new_session=True,
+        )
+        cls.stack.callback(cls._stop_launcher)
+        cls.lines = []
+        reader = threading.Thread(target=cls._read_stderr, daemon=True)
+        reader.start()
+
+        cls.report = cls._wait_for_report()
+        cls.screenshot = ARTIFACTS / "next-app-window.png"
+        cls.share = cls._screenshot_until_painted()
+
+    @classmethod
+    def _read_stderr(cls):
+        for raw in cls.launcher.stderr:
+            cls.lines.append(raw.decode("utf-8", "replace").rstrip("\n"))
+
+    @classmethod
+    def _server_pid(cls):
+        for line in cls.lines:
+            found = re.fullmatch(r"✅ Servidor Next\.js iniciado \(PID: (\d+)\)", line)
+            if found:
+                return int(found.group(1))
+        return None
+
+    @classmethod
+    def _stop_launcher(cls):
+        # The server outlives the launcher by design; end both, each by its own pid.
+        server = cls._server_pid()
+        if cls.launcher.poll() is None:
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(cls.launcher.pid, signal.SIGTERM)
+            try:
+                cls.launcher.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(cls.launcher.pid, signal.SIGKILL)
+                cls.launcher.wait()
+        if server:
+            stop(server)
+
+    @classmethod
+    def _wait_for_report(cls):
+        deadline = time.monotonic() + REPORT_TIMEOUT_S
+        while time.monotonic() < deadline:
+            reports = fetch_reports()
+            if reports:
+                return reports[0]
+            if cls.launcher.poll() is not None and not port_3000_taken():
+                break
+            time.sleep(0.2)
+        return None
+
+    @classmethod
+    def _screenshot_until_painted(cls):
+        # The window paints a moment after the page reports; retry until it shows the page.
+        share = 0.0
+        deadline = time.monotonic() + SCREENSHOT_TIMEOUT_S
+        while time.monotonic() < deadline:
+            subprocess.run(["import", "-display", cls.display, "-window", "root", str(cls.screenshot)],
+                           check=True, capture_output=True)
+            share = background_share(cls.screenshot)
+            if share > 0.25:
+                break
+            time.sleep(0.5)
+        return share
+
+    def setUp(self):
+        self.assertIsNotNone(self.report, "the page sent no report; launcher said:\n" + "\n".join(self.lines))
+
+    def test_log_lines_of_a_good_start(self):
+        resources = self.app / "resources"
+        expected = [
+            "=== Iniciando servidor Next.js ===",
+            f'✅ server.js encontrado en: "{resources / "server.js"}"',
+            f'✅ Node.js portable encontrado: "{resources / "node-portable" / "node.exe"}"',
+            re.compile(r"✅ Servidor Next\.js iniciado \(PID: [1-9]\d*\)"),
+            "✅ Servidor Next.js está corriendo",
+            "✅ Navegando a http://localhost:3000",
+        ]
+        self.assertEqual(len(self.lines), len(expected), "\n".join(self.lines))
+        for line, want in zip(self.lines, expected):
+            if isinstance(want, str):
+                self.assertEqual(line, want)
+            else:
+                self.assertRegex(line, want)
+        self.assertIsNone(self.launcher.poll(), "the launcher must keep its window open")
+
+    def test_page_rendered_and_hydrated_in_the_web_view(self):
+        self.assertTrue(self.report["hydrated"])
+        self.assertEqual(self.report["heading"], "Varnek")
+        self.assertIn("AppleWebKit", self.report["userAgent"])
+        self.assertNotIn("Chrome", self.report["userAgent"])
+
+    def test_window_shows_the_page(self):
+        self.assertGreater(self.share, 0.25, f"the window does not show the page; see {self.screenshot}")
+
+    def test_bridge_calls_are_refused_by_the_acl(self):
+        bridge = self.report["bridge"]
+        self.assertIsNotNone(bridge, "the page found no bridge (window.__UMBRAL_INTERNALS__.invoke)")
+        commands = [entry["command"] for entry in bridge]
+        self.assertIn("plugin:window|set_title", commands)
+        for entry in bridge:
+            with self.subTest(command=entry["command"]):
+                self.assertEqual(entry["outcome"], "refused")
+                self.assertEqual(entry["message"], ACL_REFUSAL.format(entry["command"]))
+
+
+if __name__ == "__main__":
+    missing = build_missing()
+    if missing:
+        if build_required():
+            sys.exit(f"FAIL: {missing}")
+        print(f"SKIP: {missing}")
+        sys.exit(SKIPPED)
+    unittest.main(verbosity=2)
