@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/base/result.hpp"
+#include "platform/os/paths.hpp"
+#include "platform/os/system_error.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,10 +12,6 @@
 #include <variant>
 #include <vector>
 
-#include "platform/base/result.hpp"
-#include "platform/os/paths.hpp"
-#include "platform/os/system_error.hpp"
-
 namespace varnek {
 
 enum class StreamMode : std::uint8_t { Inherit, Null, Pipe };
@@ -19,10 +19,10 @@ enum class StreamMode : std::uint8_t { Inherit, Null, Pipe };
 // The description of a child process before it is started.
 struct ProcessSpec {
     Path program;
-    std::vector<Path> arguments;
-    std::optional<Path> working_folder;
+    std::vector<Path> arguments{};
+    std::optional<Path> working_folder{};
     // Added to the inherited environment in this order; each replaces a variable of the same name.
-    std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<std::pair<std::string, std::string>> environment{};
     StreamMode standard_input = StreamMode::Inherit;
     StreamMode standard_output = StreamMode::Inherit;
     StreamMode standard_error = StreamMode::Inherit;
@@ -47,6 +47,7 @@ public:
     ~ChildProcess();
 
     Handles& handles() noexcept { return *handles_; }
+    const Handles& handles() const noexcept { return *handles_; }
 
 private:
     std::unique_ptr<Handles> handles_;

@@ -1,11 +1,15 @@
 #pragma once
 
-#include <string_view>
-
 #include "platform/base/result.hpp"
 #include "platform/os/system_error.hpp"
 
+#include <string_view>
+
 namespace varnek {
+
+// First step of the entry: a standard stream the process was started without is given the null
+// device, so no file opened later can take its place (a no-op where streams cannot be missing so).
+void prepare_standard_streams() noexcept;
 
 // Writes the text to standard error in one call. A missing standard error succeeds silently;
 // a console whose code page is not UTF-8 gets the text through its wide-character interface.

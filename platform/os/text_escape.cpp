@@ -1,0 +1,143 @@
+#include "platform/os/text_escape.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+namespace varnek {
+
+namespace {
+
+struct CodeRange {
+    char32_t first;
+    char32_t last;
+};
+
+// Code points that a debugging text escapes, in ascending order. Unassigned code points are
+// covered by their large blocks; a stray unassigned character elsewhere is shown as it is.
+constexpr CodeRange unshowable_ranges[] = {
+    {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},    {0x0600, 0x0605},
+    {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},    {0x0890, 0x0891},
+    {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},    {0x2028, 0x202E},
+    {0x2060, 0x2064},   {0x2066, 0x206F},   {0xD800, 0xDFFF},    {0xE000, 0xF8FF},
+    {0xFDD0, 0xFDEF},   {0xFEFF, 0xFEFF},   {0xFFF0, 0xFFFB},    {0xFFFE, 0xFFFF},
+    {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F},  {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0x1FFFE, 0x1FFFF}, {0x2FFFE, 0x2FFFF},  {0x3134B, 0x3134F},
+    {0x323B0, 0xDFFFF}, {0xE0000, 0xE00FF}, {0xE01F0, 0x10FFFF},
+};
+
+void append_hex(std::string& out, std::uint32_t value) {
+    constexpr std::string_view digits = "0123456789abcdef";
+    char buffer[8];
+    int length = 0;
+    do {
+        buffer[length++] = digits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    while (length > 0)
+        out += buffer[--length];
+}
+
+} // namespace
+
+bool is_showable(char32_t c) noexcept {
+    const auto* next =
+        std::upper_bound(std::begin(unshowable_ranges), std::end(unshowable_ranges), c,
+                         [](char32_t v, const CodeRange& r) { return v < r.first; });
+    return next == std::begin(unshowable_ranges) || c > std::prev(next)->last;
+}
+
+void append_unicode_escape(std::string& out, char32_t c) {
+    out += "\\u{";
+    append_hex(out, static_cast<std::uint32_t>(c));
+    out += '}';
+}
+
+void append_byte_escape(std::string& out, unsigned char byte) {
+    constexpr std::string_view digits = "0123456789abcdef";
+    out += "\\x";
+    out += digits[byte >> 4];
+    out += digits[byte & 0xF];
+}
+
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& at) noexcept {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07, minimum = 0x10000;
+    } else {
+        ++at;
+        return std::nullopt;
+    }
+    if (at + length > text.size()) {
+        ++at;
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char next = byte(at + i);
+        if ((next & 0xC0) != 0x80) {
+            ++at;
+            return std::nullopt;
+        }
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        ++at;
+        return std::nullopt;
+    }
+    at += length;
+    return value;
+}
+
+std::string debug_quoted(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() + 2);
+    out += '"';
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::size_t start = at;
+        const auto c = decode_utf8(utf8, at);
+        if (!c) {
+            append_byte_escape(out, static_cast<unsigned char>(utf8[start]));
+            continue;
+        }
+        switch (*c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\0':
+            out += "\\0";
+            break;
+        default:
+            if (is_showable(*c))
+                out.append(utf8.substr(start, at - start));
+            else
+                append_unicode_escape(out, *c);
+        }
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace varnek

@@ -1,0 +1,28 @@
+#pragma once
+
+// Text forms shared by both platforms: which characters a debugging text shows as they are,
+// and the escapes it writes for the others.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnek {
+
+// False for control, format, separator, private-use, non-character and unassigned code points.
+bool is_showable(char32_t c) noexcept;
+
+// Appends "\u{" + lower-case hex + "}".
+void append_unicode_escape(std::string& out, char32_t c);
+
+// Appends "\x" + two lower-case hex digits: the form of a byte that is not UTF-8.
+void append_byte_escape(std::string& out, unsigned char byte);
+
+// Decodes the UTF-8 sequence at text[at]; none (and at + 1) for a byte that starts no valid one.
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& at) noexcept;
+
+// The text in double quotes, with backslashes, quotes and unshowable characters escaped.
+std::string debug_quoted(std::string_view utf8);
+
+} // namespace varnek

@@ -1,0 +1,15 @@
+#pragma once
+
+// UTF-8 <-> UTF-16 conversion for the Win32 files of platform/os (internal to the module).
+
+#include <string>
+#include <string_view>
+
+namespace varnek::win32 {
+
+// Invalid UTF-8 becomes U+FFFD.
+std::wstring widen(std::string_view utf8);
+// Unpaired surrogates become U+FFFD.
+std::string narrow(std::wstring_view utf16);
+
+} // namespace varnek::win32

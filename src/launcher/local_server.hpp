@@ -1,0 +1,26 @@
+#pragma once
+
+// The local Node.js server: started once, polled once, then let go. It is never waited for,
+// stopped or restarted, and it outlives the launcher.
+
+#include "platform/os/paths.hpp"
+#include "platform/os/process.hpp"
+
+#include <cstdint>
+
+namespace varnek {
+
+// Starts node_runtime on server_script with PORT and HOSTNAME set and writes log line 7;
+// a start that fails is fatal.
+ChildProcess start_local_server(const Path& node_runtime, const Path& server_script,
+                                const Path& working_folder);
+
+enum class ServerCheck : std::uint8_t { Running, Exited, Unclear };
+
+// Sleeps SERVER_STARTUP_WAIT, polls once, writes log line 8, 9 or 10.
+ServerCheck check_server_alive(ChildProcess& server);
+
+// Closes the launcher's handles of the server; the server keeps running.
+void release_child_process(ChildProcess server) noexcept;
+
+} // namespace varnek
