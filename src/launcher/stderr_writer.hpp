@@ -10,7 +10,8 @@
 namespace varnek {
 
 // Where the writer's own fatal failure reports itself.
-inline constexpr SourceLocation STDERR_WRITER_SOURCE_LOCATION{"src\launcher\stderr_writer", 14, 5};
+inline constexpr SourceLocation STDERR_WRITER_SOURCE_LOCATION{"src\\launcher\\stderr_writer", 14,
+                                                              5};
 
 // Writes the text as it stands.
 void write_stderr(std::string_view text);
