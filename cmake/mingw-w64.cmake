@@ -1,0 +1,26 @@
+# Cross build of the Windows executable with mingw-w64 (POSIX threading model).
+#   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVARNEK_TESTS=OFF
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(VARNEK_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${VARNEK_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VARNEK_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${VARNEK_MINGW_TRIPLE}-windres)
+set(CMAKE_AR ${VARNEK_MINGW_TRIPLE}-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB ${VARNEK_MINGW_TRIPLE}-ranlib CACHE FILEPATH "")
+set(VARNEK_MINGW_OBJDUMP ${VARNEK_MINGW_TRIPLE}-objdump)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${VARNEK_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The executable carries its C and C++ runtimes: nothing but system DLLs beside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# Windows 10 API level; Unicode entry points throughout.
+set(VARNEK_WIN32_DEFINES "-D_WIN32_WINNT=0x0A00 -DWINVER=0x0A00 -DUNICODE -D_UNICODE -DNOMINMAX")
+set(CMAKE_C_FLAGS_INIT "${VARNEK_WIN32_DEFINES}")
+set(CMAKE_CXX_FLAGS_INIT "${VARNEK_WIN32_DEFINES}")

@@ -1,0 +1,98 @@
+# Windows-only pieces of the build, included once by platform/os/CMakeLists.txt:
+#   - varnek_win32_executable: what makes `varnek` a Windows program (windowed subsystem, 1 MiB
+#     main-thread stack reserve, resources, the installer-kind section);
+#   - the Brotli decoder for the cross build, from VARNEK_BROTLI_SOURCE_DIR when given;
+#   - with VARNEK_WINE_TEST_PROGRAMS, the Windows programs of the Wine end-to-end tests.
+include_guard(GLOBAL)
+
+set(VARNEK_WIN32_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(VARNEK_ICON_ROOT ${PROJECT_SOURCE_DIR} CACHE PATH "Folder that holds icons/icon.ico")
+option(VARNEK_WINE_TEST_PROGRAMS "Build the Windows programs of the Wine end-to-end tests" OFF)
+
+# --- Resources, compiled by windres into one COFF object. ---------------------------------------
+set(resource_object ${CMAKE_BINARY_DIR}/varnek_resources.o)
+add_custom_command(
+  OUTPUT ${resource_object}
+  COMMAND ${CMAKE_RC_COMPILER} --input-format=rc --output-format=coff
+          --include-dir=${VARNEK_WIN32_DIR} --include-dir=${VARNEK_ICON_ROOT}
+          --input=${VARNEK_WIN32_DIR}/varnek.rc --output=${resource_object}
+  DEPENDS ${VARNEK_WIN32_DIR}/varnek.rc ${VARNEK_WIN32_DIR}/varnek.manifest
+          ${VARNEK_ICON_ROOT}/icons/icon.ico
+  COMMENT "Compiling the executable's resources"
+  VERBATIM)
+add_custom_target(varnek_win32_resources DEPENDS ${resource_object})
+
+add_library(varnek_win32_executable INTERFACE)
+target_sources(varnek_win32_executable INTERFACE ${VARNEK_WIN32_DIR}/installer_kind.cpp)
+target_link_libraries(varnek_win32_executable INTERFACE varnek_base ${resource_object})
+target_link_options(varnek_win32_executable INTERFACE -mwindows -Wl,--stack,0x100000)
+add_dependencies(varnek_win32_executable varnek_win32_resources)
+
+# `varnek` is defined later, in src/; it is given the Windows pieces once every folder is read.
+function(varnek_attach_win32_executable)
+  if(NOT TARGET varnek)
+    message(FATAL_ERROR "the Windows build found no target `varnek`")
+  endif()
+  target_link_libraries(varnek PRIVATE varnek_win32_executable)
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL varnek_attach_win32_executable)
+
+# --- Header-only libraries of the build machine. -------------------------------------------------
+# Their package files name /usr/include, which must not shadow the cross compiler's own headers:
+# each is found through a package file of its own that names only its folder.
+set(host_headers ${CMAKE_BINARY_DIR}/win32-host-headers)
+if(NOT TARGET nlohmann_json::nlohmann_json AND EXISTS /usr/include/nlohmann/json.hpp)
+  file(MAKE_DIRECTORY ${host_headers}/include)
+  file(CREATE_LINK /usr/include/nlohmann ${host_headers}/include/nlohmann SYMBOLIC)
+  file(WRITE ${host_headers}/nlohmann_jsonConfig.cmake
+    "if(NOT TARGET nlohmann_json::nlohmann_json)\n"
+    "  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)\n"
+    "  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES\n"
+    "    INTERFACE_INCLUDE_DIRECTORIES \"${host_headers}/include\")\n"
+    "endif()\n")
+  set(json_version "")
+  foreach(part MAJOR MINOR PATCH)
+    file(STRINGS /usr/include/nlohmann/detail/abi_macros.hpp line
+         REGEX "#define NLOHMANN_JSON_VERSION_${part} ")
+    string(REGEX MATCH "VERSION_${part} ([0-9]+)" number "${line}")
+    set(number ${CMAKE_MATCH_1})
+    list(APPEND json_version ${number})
+  endforeach()
+  list(JOIN json_version "." json_version)
+  file(WRITE ${host_headers}/nlohmann_jsonConfigVersion.cmake
+    "set(PACKAGE_VERSION ${json_version})\n"
+    "set(PACKAGE_VERSION_COMPATIBLE TRUE)\n"
+    "if(PACKAGE_FIND_VERSION VERSION_GREATER PACKAGE_VERSION OR PACKAGE_FIND_VERSION_MAJOR GREATER 3)\n"
+    "  set(PACKAGE_VERSION_COMPATIBLE FALSE)\n"
+    "endif()\n")
+  set(nlohmann_json_DIR ${host_headers} CACHE PATH "" FORCE)
+endif()
+
+# --- Brotli decoder. ----------------------------------------------------------------------------
+# Debian has no mingw build of libbrotlidec; scripts/test-windows.sh unpacks Debian's source
+# package and names it here. Without it the cross build links a decoder that refuses every input
+# (the program's asset table is empty, so no lookup ever decodes).
+set(VARNEK_BROTLI_SOURCE_DIR "" CACHE PATH "Unpacked Brotli source tree for the Windows build")
+if(VARNEK_BROTLI_SOURCE_DIR)
+  file(GLOB brotli_sources ${VARNEK_BROTLI_SOURCE_DIR}/c/common/*.c
+                           ${VARNEK_BROTLI_SOURCE_DIR}/c/dec/*.c)
+  if(NOT brotli_sources)
+    message(FATAL_ERROR "no Brotli decoder sources under ${VARNEK_BROTLI_SOURCE_DIR}/c")
+  endif()
+  add_library(varnek_brotlidec STATIC ${brotli_sources})
+  target_include_directories(varnek_brotlidec SYSTEM PUBLIC ${VARNEK_BROTLI_SOURCE_DIR}/c/include)
+  target_compile_options(varnek_brotlidec PRIVATE -w) # not the project's code
+  set(VARNEK_BROTLI_DECODE_SOURCE ${PROJECT_SOURCE_DIR}/src/context/assets/brotli_decode.cpp
+      CACHE FILEPATH "" FORCE)
+  set(VARNEK_BROTLI_LIBS varnek_brotlidec CACHE STRING "" FORCE)
+else()
+  set(VARNEK_BROTLI_DECODE_SOURCE ${VARNEK_WIN32_DIR}/brotli_undecodable.cpp
+      CACHE FILEPATH "" FORCE)
+  set(VARNEK_BROTLI_LIBS varnek_base CACHE STRING "" FORCE)
+endif()
+
+# --- Programs of the Wine end-to-end tests. -----------------------------------------------------
+if(VARNEK_WINE_TEST_PROGRAMS)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/e2e/wine/programs
+                   ${CMAKE_BINARY_DIR}/wine-test-programs)
+endif()

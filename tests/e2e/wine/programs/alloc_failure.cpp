@@ -1,0 +1,14 @@
+// Linked into a test variant of varnek.exe: an allocation that no system can satisfy, made
+// before the entry runs, takes the program's allocation-failure path.
+
+#include <cstddef>
+#include <new>
+
+namespace {
+
+const void* const absurd_block = [] {
+    volatile std::size_t size = std::size_t{1} << 62;
+    return ::operator new(size);
+}();
+
+} // namespace

@@ -1,0 +1,102 @@
+// Stands in for node.exe in the Wine tests. It writes what it was started with into
+// "fake_node_record.json" in its working folder, then runs its "script" (the file named by its
+// first argument), one command a line:
+//   exit N      end with exit code N (0 to 4294967295)
+//   sleep S     wait S seconds
+// and ends with code 0 after the last line.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <shellapi.h>
+#include <sstream>
+#include <string>
+#include <windows.h>
+
+namespace {
+
+// A JSON string of UTF-16 text; every unit outside printable ASCII as \uXXXX, so that
+// unpaired surrogates survive.
+std::string json_string(const wchar_t* text, std::size_t length) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < length; ++i) {
+        const wchar_t c = text[i];
+        if (c == L'"' || c == L'\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+std::string json_string(const std::wstring& text) {
+    return json_string(text.data(), text.size());
+}
+
+const char* handle_kind(DWORD id) {
+    const HANDLE handle = GetStdHandle(id);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return "none";
+    switch (GetFileType(handle)) {
+    case FILE_TYPE_PIPE:
+        return "pipe";
+    case FILE_TYPE_DISK:
+        return "file";
+    case FILE_TYPE_CHAR:
+        return "char";
+    default:
+        return "unknown";
+    }
+}
+
+void write_record() {
+    std::string record = "{\n  \"command_line\": " + json_string(GetCommandLineW());
+    wchar_t folder[32768];
+    const DWORD folder_length = GetCurrentDirectoryW(32768, folder);
+    record += ",\n  \"working_folder\": " + json_string(folder, folder_length);
+    record += ",\n  \"environment\": [";
+    wchar_t* block = GetEnvironmentStringsW();
+    const char* separator = "";
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
+        record += separator + json_string(entry, wcslen(entry));
+        separator = ", ";
+    }
+    FreeEnvironmentStringsW(block);
+    record += "],\n  \"stdin\": \"" + std::string(handle_kind(STD_INPUT_HANDLE)) + "\"";
+    record += ",\n  \"stdout\": \"" + std::string(handle_kind(STD_OUTPUT_HANDLE)) + "\"";
+    record += ",\n  \"stderr\": \"" + std::string(handle_kind(STD_ERROR_HANDLE)) + "\"\n}\n";
+    std::ofstream(L"fake_node_record.json", std::ios::binary) << record;
+}
+
+std::wstring script_path() {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::wstring path = count > 1 ? arguments[1] : L"";
+    LocalFree(arguments);
+    return path;
+}
+
+} // namespace
+
+int main() {
+    write_record();
+    std::ifstream script(script_path().c_str());
+    std::string line;
+    while (std::getline(script, line)) {
+        std::istringstream words(line);
+        std::string command;
+        unsigned long long value = 0;
+        words >> command >> value;
+        if (command == "exit")
+            ExitProcess(static_cast<UINT>(value));
+        if (command == "sleep")
+            Sleep(static_cast<DWORD>(value * 1000));
+    }
+    return 0;
+}
