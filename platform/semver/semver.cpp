@@ -163,7 +163,7 @@ private:
     Status<VersionParseError> add_prerelease(SemanticVersion& version, std::string_view id,
                                              std::size_t start) {
         if (!std::all_of(id.begin(), id.end(), is_digit)) {
-            version.pre.push_back({std::string(id)});
+            version.pre.emplace_back().value.emplace<1>(id);
             return Unit{};
         }
         if (id.size() > 1 && id[0] == '0') {
@@ -175,7 +175,7 @@ private:
             return fail("the numeric pre-release identifier \"" + std::string(id) + "\"" +
                         at(start) + " does not fit in 64 bits");
         }
-        version.pre.push_back({*value});
+        version.pre.emplace_back().value.emplace<0>(*value);
         return Unit{};
     }
 

@@ -287,7 +287,10 @@ Result<std::string, UrlParseError> parse_host(std::string_view input, bool opaqu
         if (!address.ok()) {
             return Err{address.error()};
         }
-        return "[" + serialise_ipv6(address.value()) + "]";
+        std::string out(1, '[');
+        out += serialise_ipv6(address.value());
+        out += ']';
+        return out;
     }
     if (opaque) {
         return parse_opaque_host(input);
