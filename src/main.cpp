@@ -8,6 +8,7 @@
 #include "src/launcher/local_server.hpp"
 #include "src/launcher/log_lines.hpp"
 #include "src/launcher/stderr_writer.hpp"
+#include "src/launcher/window_shell.hpp"
 
 namespace {
 
@@ -35,7 +36,7 @@ void launch() {
     if (check == ServerCheck::Exited)
         return;
 
-    // The window shell runs here, as the last step.
+    run_window_shell();
 }
 
 } // namespace

@@ -29,6 +29,10 @@ struct WindowCreation {
 struct WindowLabelTaken {
     std::string label;
 };
+// The window was closed and no longer exists.
+struct WindowClosed {
+    std::string label;
+};
 // The event loop has ended and takes no more requests.
 struct EventLoopClosed {};
 // The setup hook gave an error.
@@ -40,7 +44,8 @@ struct Setup {
 struct ShellError {
     using Detail = std::variant<shell_errors::Display, shell_errors::PluginInitialization,
                                 shell_errors::WindowCreation, shell_errors::WindowLabelTaken,
-                                shell_errors::EventLoopClosed, shell_errors::Setup>;
+                                shell_errors::WindowClosed, shell_errors::EventLoopClosed,
+                                shell_errors::Setup>;
 
     template <class Kind>
     requires std::is_constructible_v<Detail, Kind&&> ShellError(Kind&& kind)
