@@ -27,7 +27,9 @@ SKIPPED = 77
 REPORTS_URL = "http://127.0.0.1:3000/api/report"
 REPORT_TIMEOUT_S = 60.0
 SCREENSHOT_TIMEOUT_S = 15.0
-PAGE_BACKGROUND = "#f4f1ea"
+# The page's own colours: its background, and the ink of its heading and logo.
+PAGE_BACKGROUND = ("#f4f1ea", "1%", 0.25)
+PAGE_INK = ("#1d2a33", "8%", 0.0005)
 ACL_REFUSAL = "Command {} not allowed by ACL"
 
 VARNEK = pathlib.Path(os.environ.get("VARNEK_BINARY", ""))
@@ -83,14 +85,19 @@ def port_3000_taken():
         return probe.connect_ex(("127.0.0.1", 3000)) == 0
 
 
-def background_share(screenshot):
-    """The share of the screen's pixels in the page's background colour."""
+def colour_share(screenshot, colour, fuzz):
+    """The share of the screen's pixels in the given colour."""
     measured = subprocess.run(
-        ["convert", str(screenshot), "-alpha", "off", "-fuzz", "3%", "-fill", "white", "-opaque",
-         PAGE_BACKGROUND, "-fill", "black", "+opaque", "white", "-format", "%[fx:mean]", "info:"],
+        ["convert", str(screenshot), "-alpha", "off", "-fuzz", fuzz, "-transparent", colour,
+         "-alpha", "extract", "-negate", "-format", "%[fx:mean]", "info:"],
         check=True, capture_output=True, text=True,
     )
     return float(measured.stdout)
+
+
+def shows_page(screenshot):
+    return all(colour_share(screenshot, colour, fuzz) > least
+               for colour, fuzz, least in (PAGE_BACKGROUND, PAGE_INK))
 
 
 def stop(pid):
@@ -132,7 +139,7 @@ class LauncherOnNextApp(unittest.TestCase):
 
         cls.report = cls._wait_for_report()
         cls.screenshot = ARTIFACTS / "next-app-window.png"
-        cls.share = cls._screenshot_until_painted()
+        cls.painted = cls._screenshot_until_painted()
 
     @classmethod
     def _read_stderr(cls):
@@ -177,16 +184,14 @@ class LauncherOnNextApp(unittest.TestCase):
     @classmethod
     def _screenshot_until_painted(cls):
         # The window paints a moment after the page reports; retry until it shows the page.
-        share = 0.0
         deadline = time.monotonic() + SCREENSHOT_TIMEOUT_S
         while time.monotonic() < deadline:
             subprocess.run(["import", "-display", cls.display, "-window", "root", str(cls.screenshot)],
                            check=True, capture_output=True)
-            share = background_share(cls.screenshot)
-            if share > 0.25:
-                break
+            if shows_page(cls.screenshot):
+                return True
             time.sleep(0.5)
-        return share
+        return False
 
     def setUp(self):
         self.assertIsNotNone(self.report, "the page sent no report; launcher said:\n" + "\n".join(self.lines))
@@ -216,7 +221,7 @@ class LauncherOnNextApp(unittest.TestCase):
         self.assertNotIn("Chrome", self.report["userAgent"])
 
     def test_window_shows_the_page(self):
-        self.assertGreater(self.share, 0.25, f"the window does not show the page; see {self.screenshot}")
+        self.assertTrue(self.painted, f"the window does not show the page; see {self.screenshot}")
 
     def test_bridge_calls_are_refused_by_the_acl(self):
         bridge = self.report["bridge"]
