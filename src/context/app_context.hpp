@@ -18,13 +18,13 @@ namespace varnek {
 
 // Move-only: the asset provider is owned.
 struct AppContext {
-    ShellConfig config;
-    ProductInfo product_info;
-    std::optional<std::vector<std::uint8_t>> app_icon;
-    std::optional<IconImage> window_icon;
-    PermissionAuthority permission_authority;
-    std::unique_ptr<AssetTable> assets;
-    std::optional<std::vector<std::string_view>> global_api_scripts;
+    ShellConfig config{};
+    ProductInfo product_info{};
+    std::optional<std::vector<std::uint8_t>> app_icon{};
+    std::optional<IconImage> window_icon{};
+    PermissionAuthority permission_authority{};
+    std::unique_ptr<AssetTable> assets{};
+    std::optional<std::vector<std::string_view>> global_api_scripts{};
 };
 
 // Builds the context from constants on the calling thread; a failed parse is a fatal failure at

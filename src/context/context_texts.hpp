@@ -13,6 +13,13 @@ struct ContextTexts {
     std::string_view version;
 };
 
+// The program's own texts.
+inline constexpr ContextTexts PROGRAM_CONTEXT_TEXTS{
+    .dev_server_url = "http://localhost:3000/",
+    .frontend_location = "c:/varnek-build/varnek-ui",
+    .version = "0.1.0",
+};
+
 const ContextTexts& context_texts();
 
 } // namespace varnek

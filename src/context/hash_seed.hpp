@@ -3,6 +3,7 @@
 // Seeds and hashing of the context's hash maps. Every map gets its own keys so that the layout
 // of one map tells nothing about another; a thread draws its keys from the operating system once.
 
+#include <concepts>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -34,16 +35,16 @@ public:
 
     const HashSeed& seed() const noexcept { return seed_; }
 
-    std::size_t operator()(std::string_view text) const noexcept {
-        return static_cast<std::size_t>(siphash13(seed_, text));
-    }
-    std::size_t operator()(const std::string& text) const noexcept {
-        return (*this)(std::string_view(text));
+    template <class Text>
+    requires std::convertible_to<const Text&, std::string_view> std::size_t
+    operator()(const Text& text) const noexcept {
+        return static_cast<std::size_t>(siphash13(seed_, std::string_view(text)));
     }
     std::size_t operator()(const std::filesystem::path& path) const noexcept {
         const auto& native = path.native();
-        return (*this)(std::string_view(reinterpret_cast<const char*>(native.data()),
-                                        native.size() * sizeof(native[0])));
+        return static_cast<std::size_t>(
+            siphash13(seed_, std::string_view(reinterpret_cast<const char*>(native.data()),
+                                              native.size() * sizeof(native[0]))));
     }
 
 private:

@@ -21,37 +21,37 @@ using JsonLikeValue = nlohmann::json;
 
 struct AssetProtocolSettings {
     bool enable = false;
-    std::vector<std::string> scope;
+    std::vector<std::string> scope{};
 };
 
 // The page pattern: pages talk to the shell directly, or through an isolating frame.
 struct BrownfieldPattern {};
 struct IsolationPattern {
-    Path dir;
+    Path dir{};
 };
 using PagePattern = std::variant<BrownfieldPattern, IsolationPattern>;
 
 struct SecuritySettings {
-    std::optional<std::string> csp;
-    std::optional<std::string> dev_csp;
-    std::optional<std::vector<std::pair<std::string, std::string>>> headers;
-    std::vector<std::string> capabilities;
-    AssetProtocolSettings asset_protocol;
+    std::optional<std::string> csp{};
+    std::optional<std::string> dev_csp{};
+    std::optional<std::vector<std::pair<std::string, std::string>>> headers{};
+    std::vector<std::string> capabilities{};
+    AssetProtocolSettings asset_protocol{};
     PagePattern pattern = BrownfieldPattern{};
     bool freeze_prototype = false;
 };
 
 struct TrayIconSettings {
-    std::optional<std::string> id;
-    Path icon_path;
+    std::optional<std::string> id{};
+    Path icon_path{};
     bool icon_as_template = false;
-    std::optional<std::string> tooltip;
+    std::optional<std::string> tooltip{};
 };
 
 struct AppSettings {
-    std::vector<WindowSettings> windows;
-    SecuritySettings security_settings;
-    std::optional<TrayIconSettings> tray_icon_settings;
+    std::vector<WindowSettings> windows{};
+    SecuritySettings security_settings{};
+    std::optional<TrayIconSettings> tray_icon_settings{};
     bool inject_global_api = false;
     bool macos_private_api = false;
     bool linux_app_id = false;
@@ -59,38 +59,38 @@ struct AppSettings {
 
 // Where the page files are: a URL, a folder, or a list of files.
 struct FrontendUrl {
-    ParsedUrl url;
+    ParsedUrl url{};
 };
 struct FrontendFolder {
-    Path folder;
+    Path folder{};
 };
 struct FrontendFiles {
-    std::vector<Path> files;
+    std::vector<Path> files{};
 };
 using FrontendLocation = std::variant<FrontendUrl, FrontendFolder, FrontendFiles>;
 
 struct BuildSettings {
-    std::optional<std::string> runner;
-    std::optional<ParsedUrl> dev_server_url;
-    std::optional<FrontendLocation> frontend_location;
-    std::optional<std::string> before_dev_command;
-    std::optional<std::string> before_build_command;
-    std::optional<std::string> before_bundle_command;
-    std::optional<std::vector<std::string>> features;
-    std::vector<Path> additional_watch_folders;
+    std::optional<std::string> runner{};
+    std::optional<ParsedUrl> dev_server_url{};
+    std::optional<FrontendLocation> frontend_location{};
+    std::optional<std::string> before_dev_command{};
+    std::optional<std::string> before_build_command{};
+    std::optional<std::string> before_bundle_command{};
+    std::optional<std::vector<std::string>> features{};
+    std::vector<Path> additional_watch_folders{};
     bool remove_unused_commands = false;
 };
 
 struct ShellConfig {
-    std::optional<std::string> schema;
-    std::optional<std::string> product_name;
-    std::optional<std::string> main_binary_name;
-    std::optional<std::string> version;
-    std::string identifier;
-    AppSettings app_settings;
-    BuildSettings build_settings;
-    BundleSettings bundle_settings;
-    KeyedHashMap<std::string, JsonLikeValue> plugin_settings;
+    std::optional<std::string> schema{};
+    std::optional<std::string> product_name{};
+    std::optional<std::string> main_binary_name{};
+    std::optional<std::string> version{};
+    std::string identifier{};
+    AppSettings app_settings{};
+    BuildSettings build_settings{};
+    BundleSettings bundle_settings{};
+    KeyedHashMap<std::string, JsonLikeValue> plugin_settings{};
 };
 
 } // namespace varnek

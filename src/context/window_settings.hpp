@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -17,26 +19,31 @@ namespace varnek {
 
 // A path of a page inside the application, resolved against the frontend location.
 struct AppPath {
-    Path path;
+    Path path{};
+    friend bool operator==(const AppPath&, const AppPath&) = default;
 };
 struct ExternalUrl {
-    ParsedUrl url;
+    ParsedUrl url{};
+    friend bool operator==(const ExternalUrl&, const ExternalUrl&) = default;
 };
 using WindowUrl = std::variant<AppPath, ExternalUrl>;
 
 struct LogicalSize {
     double width = 0;
     double height = 0;
+    friend bool operator==(const LogicalSize&, const LogicalSize&) = default;
 };
 struct LogicalPosition {
     double x = 0;
     double y = 0;
+    friend bool operator==(const LogicalPosition&, const LogicalPosition&) = default;
 };
 struct Color {
     std::uint8_t red = 0;
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
     std::uint8_t alpha = 255;
+    friend bool operator==(const Color&, const Color&) = default;
 };
 
 enum class Theme : std::uint8_t { Light, Dark };
@@ -45,10 +52,11 @@ enum class BackgroundThrottling : std::uint8_t { Disabled, Suspend, Throttle };
 enum class ScrollBarStyle : std::uint8_t { Default, FluentOverlay };
 
 struct WindowEffects {
-    std::vector<std::string> effects;
-    std::optional<std::string> state;
-    std::optional<double> radius;
-    std::optional<Color> color;
+    std::vector<std::string> effects{};
+    std::optional<std::string> state{};
+    std::optional<double> radius{};
+    std::optional<Color> color{};
+    friend bool operator==(const WindowEffects&, const WindowEffects&) = default;
 };
 
 inline constexpr std::string_view SHELL_DEFAULT_WINDOW_TITLE = "Umbral";
@@ -57,18 +65,18 @@ struct WindowSettings {
     std::string label = "main";
     bool create = true;
     WindowUrl url = AppPath{path_from_text("index.html")};
-    std::optional<std::string> user_agent;
+    std::optional<std::string> user_agent{};
     bool drag_drop_enabled = true;
     bool center = false;
-    std::optional<double> x;
-    std::optional<double> y;
+    std::optional<double> x{};
+    std::optional<double> y{};
     double width = 800;
     double height = 600;
-    std::optional<double> min_width;
-    std::optional<double> min_height;
-    std::optional<double> max_width;
-    std::optional<double> max_height;
-    std::optional<LogicalSize> prevent_overflow; // margin kept free on the screen's edges
+    std::optional<double> min_width{};
+    std::optional<double> min_height{};
+    std::optional<double> max_width{};
+    std::optional<double> max_height{};
+    std::optional<LogicalSize> prevent_overflow{}; // margin kept free on the screen's edges
     bool resizable = true;
     bool maximizable = true;
     bool minimizable = true;
@@ -86,94 +94,105 @@ struct WindowSettings {
     bool visible_on_all_workspaces = false;
     bool content_protected = false;
     bool skip_taskbar = false;
-    std::optional<std::string> window_classname;
-    std::optional<Theme> theme;
+    std::optional<std::string> window_classname{};
+    std::optional<Theme> theme{};
     TitleBarStyle title_bar_style = TitleBarStyle::Visible;
-    std::optional<LogicalPosition> traffic_light_position;
+    std::optional<LogicalPosition> traffic_light_position{};
     bool hidden_title = false;
     bool accept_first_mouse = false;
-    std::optional<std::string> tabbing_identifier;
-    std::optional<std::string> additional_browser_args;
+    std::optional<std::string> tabbing_identifier{};
+    std::optional<std::string> additional_browser_args{};
     bool shadow = true;
-    std::optional<WindowEffects> window_effects;
+    std::optional<WindowEffects> window_effects{};
     bool incognito = false;
-    std::optional<std::string> parent; // label of the parent window
-    std::optional<ParsedUrl> proxy_url;
+    std::optional<std::string> parent{}; // label of the parent window
+    std::optional<ParsedUrl> proxy_url{};
     bool zoom_hotkeys_enabled = false;
     bool browser_extensions_enabled = false;
     bool use_https_scheme = false;
-    std::optional<bool> devtools;
-    std::optional<Color> background_color;
-    std::optional<BackgroundThrottling> background_throttling;
+    std::optional<bool> devtools{};
+    std::optional<Color> background_color{};
+    std::optional<BackgroundThrottling> background_throttling{};
     bool javascript_disabled = false;
     bool allow_link_preview = true;
     bool disable_input_accessory_view = false;
-    std::optional<Path> data_directory;
-    std::optional<std::array<std::uint8_t, 16>> data_store_identifier;
+    std::optional<Path> data_directory{};
+    std::optional<std::array<std::uint8_t, 16>> data_store_identifier{};
     ScrollBarStyle scroll_bar_style = ScrollBarStyle::Default;
+    friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };
 
-// Calls visit(key, member) for each of the 57 keys in their order, with the camel-case key.
-template <class Settings, class Visit>
-requires std::is_same_v<std::remove_const_t<Settings>, WindowSettings>
-void visit_window_settings(Settings& w, Visit&& visit) {
-    visit("label", w.label);
-    visit("create", w.create);
-    visit("url", w.url);
-    visit("userAgent", w.user_agent);
-    visit("dragDropEnabled", w.drag_drop_enabled);
-    visit("center", w.center);
-    visit("x", w.x);
-    visit("y", w.y);
-    visit("width", w.width);
-    visit("height", w.height);
-    visit("minWidth", w.min_width);
-    visit("minHeight", w.min_height);
-    visit("maxWidth", w.max_width);
-    visit("maxHeight", w.max_height);
-    visit("preventOverflow", w.prevent_overflow);
-    visit("resizable", w.resizable);
-    visit("maximizable", w.maximizable);
-    visit("minimizable", w.minimizable);
-    visit("closable", w.closable);
-    visit("title", w.title);
-    visit("fullscreen", w.fullscreen);
-    visit("focus", w.focus);
-    visit("focusable", w.focusable);
-    visit("transparent", w.transparent);
-    visit("maximized", w.maximized);
-    visit("visible", w.visible);
-    visit("decorations", w.decorations);
-    visit("alwaysOnBottom", w.always_on_bottom);
-    visit("alwaysOnTop", w.always_on_top);
-    visit("visibleOnAllWorkspaces", w.visible_on_all_workspaces);
-    visit("contentProtected", w.content_protected);
-    visit("skipTaskbar", w.skip_taskbar);
-    visit("windowClassname", w.window_classname);
-    visit("theme", w.theme);
-    visit("titleBarStyle", w.title_bar_style);
-    visit("trafficLightPosition", w.traffic_light_position);
-    visit("hiddenTitle", w.hidden_title);
-    visit("acceptFirstMouse", w.accept_first_mouse);
-    visit("tabbingIdentifier", w.tabbing_identifier);
-    visit("additionalBrowserArgs", w.additional_browser_args);
-    visit("shadow", w.shadow);
-    visit("windowEffects", w.window_effects);
-    visit("incognito", w.incognito);
-    visit("parent", w.parent);
-    visit("proxyUrl", w.proxy_url);
-    visit("zoomHotkeysEnabled", w.zoom_hotkeys_enabled);
-    visit("browserExtensionsEnabled", w.browser_extensions_enabled);
-    visit("useHttpsScheme", w.use_https_scheme);
-    visit("devtools", w.devtools);
-    visit("backgroundColor", w.background_color);
-    visit("backgroundThrottling", w.background_throttling);
-    visit("javascriptDisabled", w.javascript_disabled);
-    visit("allowLinkPreview", w.allow_link_preview);
-    visit("disableInputAccessoryView", w.disable_input_accessory_view);
-    visit("dataDirectory", w.data_directory);
-    visit("dataStoreIdentifier", w.data_store_identifier);
-    visit("scrollBarStyle", w.scroll_bar_style);
+// One window-setting key: its camel-case name and the member that holds it.
+template <class T>
+struct WindowKey {
+    std::string_view name;
+    T WindowSettings::*member;
+};
+
+template <class T>
+constexpr WindowKey<T> window_key(std::string_view name, T WindowSettings::*member) {
+    return {name, member};
+}
+
+// The window shell's 57 keys, in their order.
+inline constexpr auto WINDOW_SETTINGS_KEYS = std::make_tuple(
+    window_key("label", &WindowSettings::label), window_key("create", &WindowSettings::create),
+    window_key("url", &WindowSettings::url), window_key("userAgent", &WindowSettings::user_agent),
+    window_key("dragDropEnabled", &WindowSettings::drag_drop_enabled),
+    window_key("center", &WindowSettings::center), window_key("x", &WindowSettings::x),
+    window_key("y", &WindowSettings::y), window_key("width", &WindowSettings::width),
+    window_key("height", &WindowSettings::height),
+    window_key("minWidth", &WindowSettings::min_width),
+    window_key("minHeight", &WindowSettings::min_height),
+    window_key("maxWidth", &WindowSettings::max_width),
+    window_key("maxHeight", &WindowSettings::max_height),
+    window_key("preventOverflow", &WindowSettings::prevent_overflow),
+    window_key("resizable", &WindowSettings::resizable),
+    window_key("maximizable", &WindowSettings::maximizable),
+    window_key("minimizable", &WindowSettings::minimizable),
+    window_key("closable", &WindowSettings::closable), window_key("title", &WindowSettings::title),
+    window_key("fullscreen", &WindowSettings::fullscreen),
+    window_key("focus", &WindowSettings::focus),
+    window_key("focusable", &WindowSettings::focusable),
+    window_key("transparent", &WindowSettings::transparent),
+    window_key("maximized", &WindowSettings::maximized),
+    window_key("visible", &WindowSettings::visible),
+    window_key("decorations", &WindowSettings::decorations),
+    window_key("alwaysOnBottom", &WindowSettings::always_on_bottom),
+    window_key("alwaysOnTop", &WindowSettings::always_on_top),
+    window_key("visibleOnAllWorkspaces", &WindowSettings::visible_on_all_workspaces),
+    window_key("contentProtected", &WindowSettings::content_protected),
+    window_key("skipTaskbar", &WindowSettings::skip_taskbar),
+    window_key("windowClassname", &WindowSettings::window_classname),
+    window_key("theme", &WindowSettings::theme),
+    window_key("titleBarStyle", &WindowSettings::title_bar_style),
+    window_key("trafficLightPosition", &WindowSettings::traffic_light_position),
+    window_key("hiddenTitle", &WindowSettings::hidden_title),
+    window_key("acceptFirstMouse", &WindowSettings::accept_first_mouse),
+    window_key("tabbingIdentifier", &WindowSettings::tabbing_identifier),
+    window_key("additionalBrowserArgs", &WindowSettings::additional_browser_args),
+    window_key("shadow", &WindowSettings::shadow),
+    window_key("windowEffects", &WindowSettings::window_effects),
+    window_key("incognito", &WindowSettings::incognito),
+    window_key("parent", &WindowSettings::parent),
+    window_key("proxyUrl", &WindowSettings::proxy_url),
+    window_key("zoomHotkeysEnabled", &WindowSettings::zoom_hotkeys_enabled),
+    window_key("browserExtensionsEnabled", &WindowSettings::browser_extensions_enabled),
+    window_key("useHttpsScheme", &WindowSettings::use_https_scheme),
+    window_key("devtools", &WindowSettings::devtools),
+    window_key("backgroundColor", &WindowSettings::background_color),
+    window_key("backgroundThrottling", &WindowSettings::background_throttling),
+    window_key("javascriptDisabled", &WindowSettings::javascript_disabled),
+    window_key("allowLinkPreview", &WindowSettings::allow_link_preview),
+    window_key("disableInputAccessoryView", &WindowSettings::disable_input_accessory_view),
+    window_key("dataDirectory", &WindowSettings::data_directory),
+    window_key("dataStoreIdentifier", &WindowSettings::data_store_identifier),
+    window_key("scrollBarStyle", &WindowSettings::scroll_bar_style));
+
+// Calls visit(key) for each key in order.
+template <class Visit>
+void for_each_window_key(Visit&& visit) {
+    std::apply([&](const auto&... key) { (visit(key), ...); }, WINDOW_SETTINGS_KEYS);
 }
 
 } // namespace varnek

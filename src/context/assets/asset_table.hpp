@@ -13,7 +13,7 @@
 namespace varnek {
 
 struct AssetEntry {
-    std::string_view path;
+    std::string_view path{};
     std::span<const std::uint8_t> stored; // as kept in the table (Brotli-compressed)
 };
 

@@ -10,15 +10,15 @@
 namespace varnek {
 
 struct CspHashEntry {
-    std::string_view path;
-    std::span<const std::string_view> hashes;
+    std::string_view path{};
+    std::span<const std::string_view> hashes{};
 };
 
 // The three tables of the program's asset provider, all constant data.
 struct EmbeddedAssets {
-    PerfectHashMap<AssetEntry> assets;
-    std::span<const std::string_view> global_csp_hashes;
-    PerfectHashMap<CspHashEntry> csp_hashes;
+    PerfectHashMap<AssetEntry> assets{};
+    std::span<const std::string_view> global_csp_hashes{};
+    PerfectHashMap<CspHashEntry> csp_hashes{};
 };
 
 // The key shared by the program's (empty) asset maps.

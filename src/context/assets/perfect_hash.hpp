@@ -17,9 +17,9 @@ struct Displacement {
 };
 
 struct PerfectHashes {
-    std::uint32_t bucket;
-    std::uint32_t f1;
-    std::uint32_t f2;
+    std::uint32_t bucket{};
+    std::uint32_t f1{};
+    std::uint32_t f2{};
 };
 
 PerfectHashes perfect_hashes(std::uint64_t key, std::string_view text) noexcept;
@@ -34,8 +34,8 @@ std::optional<std::size_t> perfect_hash_slot(std::uint64_t key,
 template <class Entry>
 struct PerfectHashMap {
     std::uint64_t key = 0;
-    std::span<const Displacement> displacements;
-    std::span<const Entry> entries;
+    std::span<const Displacement> displacements{};
+    std::span<const Entry> entries{};
 
     // Entry provides `std::string_view path`.
     const Entry* find(std::string_view text) const noexcept {
