@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs every test: installs the packages, builds the sanitized Debug build in build/test and runs
+# ctest. Each step is a function; add a step by writing one and naming it in `steps`.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build/test"
+cd "$root"
+
+setup() {
+  if [ "$(id -u)" -eq 0 ]; then
+    scripts/setup.sh
+  else
+    sudo scripts/setup.sh
+  fi
+}
+
+configure() {
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEK_SANITIZE=ON
+}
+
+build() {
+  cmake --build "$build"
+}
+
+unit_and_e2e_tests() {
+  ctest --test-dir "$build" --parallel "$(nproc)" --output-on-failure --no-tests=error
+}
+
+steps=(setup configure build unit_and_e2e_tests)
+
+for step in "${steps[@]}"; do
+  echo "==> $step"
+  "$step"
+done
+echo "==> all tests passed"
