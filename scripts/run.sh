@@ -1,28 +1,26 @@
 #!/usr/bin/env bash
-# Builds a Release varnek, lays out the sample application beside a copy of it and starts it:
-#   build/sample-app/varnek
-#   build/sample-app/resources/server.js                 (examples/hello/server.js)
-#   build/sample-app/resources/node-portable/node.exe    (a copy of the machine's Node.js)
+# Builds a Release varnek and the sample Next.js application, lays them out and starts it:
+#   build/next-app/varnek
+#   build/next-app/resources/server.js                 (examples/next-app, standalone build)
+#   build/next-app/resources/node-portable/node.exe    (a copy of the machine's Node.js)
+# Without a display it runs on Xvfb and saves a screenshot to build/next-app-window.png.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/release"
-app="$root/build/sample-app"
+app="$root/build/next-app"
 
-node_bin=$(command -v node || true)
-if [ -z "$node_bin" ]; then
-  echo "run: Node.js is not installed (run scripts/setup.sh)" >&2
-  exit 1
-fi
+# A fresh machine gets its packages first (idempotent).
+if [ "$(id -u)" -eq 0 ]; then "$root/scripts/setup.sh"; else sudo "$root/scripts/setup.sh"; fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEK_TESTS=OFF >/dev/null
 cmake --build "$build" --target varnek
 
-rm -rf "$app"
-mkdir -p "$app/resources/node-portable"
-cp "$build/src/varnek" "$app/varnek"
-cp "$root/examples/hello/server.js" "$app/resources/server.js"
-cp "$node_bin" "$app/resources/node-portable/node.exe"
+"$root/scripts/build-next-app.sh" "$app" "$build/src/varnek"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$root/scripts/run-under-xvfb.py" "$app" "$root/build/next-app-window.png"
+fi
 
 # The server keeps running after the window closes, as it does for every start of the launcher.
 exec "$app/varnek"

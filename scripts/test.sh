@@ -23,11 +23,16 @@ build() {
   cmake --build "$build"
 }
 
+# The sample Next.js application for the e2e_next_app test, laid out in build/test/next-app.
+next_app() {
+  scripts/build-next-app.sh "$build/next-app"
+}
+
 unit_and_e2e_tests() {
   ctest --test-dir "$build" --parallel "$(nproc)" --output-on-failure --no-tests=error
 }
 
-steps=(setup configure build unit_and_e2e_tests)
+steps=(setup configure build next_app unit_and_e2e_tests)
 
 for step in "${steps[@]}"; do
   echo "==> $step"

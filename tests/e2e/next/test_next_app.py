@@ -4,6 +4,8 @@
 Needs VARNEK_BINARY (the built varnek) and VARNEK_NEXT_APP_DIR (a folder with resources/ as
 scripts/build-next-app.sh lays it out). Without the Next.js build the test is skipped (exit 77),
 except under CI or VARNEK_REQUIRE_NEXT_APP=1, where a missing build is a failure.
+Run as root, it moves into a network namespace of its own, so that no other server on the machine
+can hold port 3000 meanwhile.
 """
 
 import contextlib
@@ -234,6 +236,19 @@ class LauncherOnNextApp(unittest.TestCase):
                 self.assertEqual(entry["message"], ACL_REFUSAL.format(entry["command"]))
 
 
+def enter_private_network():
+    """Re-runs this test in a network namespace of its own (with its loopback up) where possible."""
+    if os.environ.get("VARNEK_NEXT_PRIVATE_NETWORK") or os.geteuid() != 0:
+        return
+    if not (shutil.which("unshare") and shutil.which("ip")):
+        return
+    if subprocess.run(["unshare", "--net", "true"], capture_output=True).returncode != 0:
+        return
+    os.environ["VARNEK_NEXT_PRIVATE_NETWORK"] = "1"
+    os.execvp("unshare", ["unshare", "--net", "--", "sh", "-c", 'ip link set lo up && exec "$0" "$@"',
+                          sys.executable, os.path.abspath(__file__), *sys.argv[1:]])
+
+
 if __name__ == "__main__":
     missing = build_missing()
     if missing:
@@ -241,4 +256,5 @@ if __name__ == "__main__":
             sys.exit(f"FAIL: {missing}")
         print(f"SKIP: {missing}")
         sys.exit(SKIPPED)
+    enter_private_network()
     unittest.main(verbosity=2)

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Starts the launcher in APP_DIR on a private Xvfb display, waits until its page has reported
+that it is hydrated, saves a screenshot of the screen to SCREENSHOT, then ends the launcher and
+its server. For machines without a display.
+
+Usage: scripts/run-under-xvfb.py APP_DIR SCREENSHOT
+"""
+
+import json
+import os
+import pathlib
+import re
+import signal
+import subprocess
+import sys
+import threading
+import time
+import urllib.error
+import urllib.request
+
+REPORTS_URL = "http://127.0.0.1:3000/api/report"
+REPORT_TIMEOUT_S = 60.0
+PAINT_DELAY_S = 1.0
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,),
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
+    os.close(write_end)
+    with os.fdopen(read_end) as announced:
+        number = announced.readline().strip()
+    if not number:
+        server.kill()
+        sys.exit("run: Xvfb did not start")
+    return server, f":{number}"
+
+
+def page_reported():
+    try:
+        with urllib.request.urlopen(REPORTS_URL, timeout=2) as response:
+            return bool(json.load(response)["reports"])
+    except (urllib.error.URLError, ConnectionError, TimeoutError, ValueError, KeyError):
+        return False
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    app, screenshot = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+    xvfb, display = start_xvfb()
+    lines = []
+    launcher = subprocess.Popen([str(app / "varnek")], stdin=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, env=dict(os.environ, DISPLAY=display),
+                                start_new_session=True)
+
+    def echo():
+        for raw in launcher.stderr:
+            lines.append(raw.decode("utf-8", "replace"))
+            sys.stderr.write(lines[-1])
+
+    reader = threading.Thread(target=echo, daemon=True)
+    reader.start()
+    try:
+        deadline = time.monotonic() + REPORT_TIMEOUT_S
+        while not page_reported():
+            if launcher.poll() is not None or time.monotonic() > deadline:
+                reader.join(timeout=1)
+                sys.exit("run: the page never reported in the window")
+            time.sleep(0.2)
+        time.sleep(PAINT_DELAY_S)
+        subprocess.run(["import", "-display", display, "-window", "root", str(screenshot)], check=True)
+        print(f"run: the page is up in the window; screenshot: {screenshot}", file=sys.stderr)
+    finally:
+        # The server outlives the launcher by design; end it by the pid the launcher reported.
+        server = next((int(m.group(1)) for m in map(re.compile(r"\(PID: (\d+)\)").search, lines) if m), None)
+        for pid in filter(None, (launcher.pid, server)):
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        launcher.wait()
+        xvfb.terminate()
+        xvfb.wait()
+
+
+if __name__ == "__main__":
+    main()
