@@ -1,0 +1,305 @@
+"""The window shell end to end: the built launcher in a temporary application folder, a real
+Node.js test server, and a real window under a private Xvfb server.
+
+Environment: VARNEK_BINARY, VARNEK_CONTEXT_FAULT_BINARY (the launcher whose context texts the
+environment can replace), VARNEK_ARTIFACTS (where screenshots are kept).
+"""
+
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+import urllib.request
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent))
+sys.path.insert(0, str(HERE))
+
+import harness  # noqa: E402
+import x11  # noqa: E402
+
+FIXTURES = HERE / "fixtures"
+ARTIFACTS = pathlib.Path(os.environ.get("VARNEK_ARTIFACTS", "/tmp/varnek-window-artifacts"))
+CONTEXT_FAULT_BINARY = os.environ.get("VARNEK_CONTEXT_FAULT_BINARY", "")
+
+NAVIGATING = harness.OK + " Navegando a http://localhost:3000"
+CONTEXT_THREAD_NAME = "generated umbral context creation"
+CONTEXT_FAILURE_TEXT = "the generated Umbral `Context` panicked during creation"
+UNEXPECTED_ERROR_TEXT = "a result held an error where success was required"
+PAGE_GREEN, PAGE_YELLOW = "#1D6F42", "#F4C20D"
+
+
+def window_env(root, display, **changes):
+    """display None: no DISPLAY at all."""
+    env = harness.launcher_env(
+        DISPLAY=display,
+        HOME=str(root / "home"),
+        XDG_DATA_HOME=str(root / "data"),
+        XDG_CACHE_HOME=str(root / "cache"),
+        XDG_CONFIG_HOME=str(root / "config"),
+        UMBRAL_TEST_REPORTS=str(root / "reports"),
+        # GTK and WebKitGTK keep memory until exit that LeakSanitizer would report as leaks;
+        # every other check of the sanitizers stays on.
+        ASAN_OPTIONS="detect_leaks=0",
+    )
+    env.update(changes)
+    return env
+
+
+class Launch:
+    """The launcher running in the background, its standard error going to a file."""
+
+    def __init__(self, app, env, binary=None):
+        if binary:
+            shutil.copy2(binary, app.executable)
+        self.stderr_path = app.dir.parent / "stderr.txt"
+        self.reports_path = pathlib.Path(env.get("UMBRAL_TEST_REPORTS", app.dir / "none"))
+        with open(self.stderr_path, "wb") as stderr:
+            self.process = subprocess.Popen(
+                harness.RUNNER + [str(app.executable)], stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=stderr, env=env, cwd="/")
+
+    def lines(self):
+        return harness.Run(0, self.stderr_path.read_text("utf-8")).lines
+
+    def server_pid(self):
+        return harness.Run(0, self.stderr_path.read_text("utf-8")).server_pid()
+
+    def wait_for_line(self, line, timeout=60.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if line in self.lines():
+                return
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.1)
+        raise AssertionError(f"{line!r} not written; standard error: {self.lines()}")
+
+    def reports(self):
+        if not self.reports_path.exists():
+            return []
+        return [json.loads(line) for line in self.reports_path.read_text().splitlines()]
+
+    def wait_for_report(self, kind, timeout=60.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = [r for r in self.reports() if r["kind"] == kind]
+            if found:
+                return found[0]
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.1)
+        raise AssertionError(f"no {kind!r} report; reports: {self.reports()}")
+
+    def wait(self, timeout=30):
+        return self.process.wait(timeout=timeout)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        pid = self.server_pid()
+        if pid is not None:
+            harness.stop_process(pid)
+
+
+def test_app(root, script="server.js"):
+    app = harness.AppFolder(root).with_runtime()
+    if script == "server.js":
+        for fixture in FIXTURES.iterdir():
+            shutil.copyfile(fixture, app.resources / fixture.name)
+    else:
+        app.with_script(script)
+    return app
+
+
+class FullRun(unittest.TestCase):
+    """One run from start to the closed window; each test checks one part of what it saw."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root_context = harness.temporary_root()
+        root = cls.root_context.__enter__()
+        cls.display_context = x11.xvfb()
+        display = cls.display_context.__enter__()
+        cls.root = root
+        launch = Launch(test_app(root), window_env(root, display))
+        try:
+            cls.ready = launch.wait_for_report("ready")
+            cls.lines_before_close = launch.lines()
+            window = x11.wait_for_window(display, "Varnek")
+            cls.geometry = x11.geometry(display, window)
+            cls.hints = x11.properties(display, window, "WM_NORMAL_HINTS", "WM_NAME",
+                                       "_NET_WM_ICON")
+            ARTIFACTS.mkdir(parents=True, exist_ok=True)
+            cls.screenshot = ARTIFACTS / "window-full-run.png"
+            x11.screenshot(display, cls.screenshot)
+            cls.bridge = launch.wait_for_report("bridge")
+            cls.links = launch.wait_for_report("links")
+
+            x11.click(display, window, 100, 100)
+            cls.real_click = launch.wait_for_report("real-click")
+            cls.landed = launch.wait_for_report("landed")
+            cls.windows_after_clicks = x11.visible_windows(display, "Varnek")
+
+            x11.request_close(display, window)
+            cls.status = launch.wait()
+            cls.lines = launch.lines()
+            cls.server_pid = launch.server_pid()
+            cls.server_alive = harness.process_alive(cls.server_pid)
+            with urllib.request.urlopen("http://127.0.0.1:3000/landed", timeout=10) as answer:
+                cls.server_answer = answer.status
+            cls.data_folder = root / "data" / "com.varnek.app"
+        finally:
+            launch.stop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display_context.__exit__(None, None, None)
+        cls.root_context.__exit__(None, None, None)
+
+    def test_log_lines(self):
+        app = self.root / "app"
+        expected = [
+            harness.BANNER,
+            harness.SCRIPT_FOUND + harness.quoted(app / "resources" / "server.js"),
+            harness.RUNTIME_FOUND + harness.quoted(app / "resources" / "node-portable" / "node.exe"),
+            f"{harness.SERVER_STARTED}{self.server_pid})",
+            harness.SERVER_RUNNING,
+            NAVIGATING,
+        ]
+        self.assertEqual(self.lines_before_close, expected)
+        self.assertEqual(self.lines, expected)
+
+    def test_window_size_position_and_hints(self):
+        x, y, width, height = self.geometry
+        self.assertEqual((width, height), (1280, 800))
+        # Xvfb runs no window manager: the position is the one GTK asked for, the centre.
+        self.assertEqual((x, y), ((x11.SCREEN_WIDTH - 1280) // 2, (x11.SCREEN_HEIGHT - 800) // 2))
+        self.assertIn("program specified minimum size: 1024 by 600", self.hints)
+        self.assertIn('WM_NAME(STRING) = "Varnek"', self.hints)
+        self.assertIn("Icon (32 x 32)", self.hints)
+
+    def test_window_shows_the_page(self):
+        x, y, _, _ = self.geometry
+        # The page's yellow link block at its top left, its green background elsewhere.
+        self.assertEqual(x11.pixel(self.screenshot, x + 100, y + 100), PAGE_YELLOW)
+        self.assertEqual(x11.pixel(self.screenshot, x + 1000, y + 600), PAGE_GREEN)
+
+    def test_page_calls_answered_through_the_authority(self):
+        expected = {
+            "globalApi": "undefined",
+            "invoke": "function",
+            "windowCommand": {"rejected": "Command plugin:window|set_title not allowed by ACL"},
+            "pluginCommand": {"rejected": "Command plugin:fs|read_file not allowed by ACL"},
+            "ownCommand": {"rejected": "Command open_pod_bay_doors not found"},
+            "channelFetch": {"resolved": None},
+        }
+        for key, value in expected.items():
+            with self.subTest(key):
+                self.assertEqual(self.bridge[key], value)
+
+    def test_malformed_messages_refused(self):
+        cases = {
+            "notJson": "Malformed page call: not a JSON text",
+            "notText": "Malformed page call: not a JSON text",
+            "noCommand": 'Malformed page call: "command" must be a non-empty string',
+        }
+        for key, text in cases.items():
+            with self.subTest(key):
+                self.assertEqual(self.bridge[key], {"rejected": "Error: " + text})
+
+    def test_blank_links_open_nothing_and_stay(self):
+        clicks = {click["id"]: click for click in self.links["clicks"]}
+        for link in ("absolute", "relative", "mail", "phone"):
+            with self.subTest(link):
+                self.assertTrue(clicks[link]["defaultPrevented"])
+        self.assertEqual(self.links["location"], "http://localhost:3000/")
+        real = self.real_click["clicks"]
+        self.assertEqual([(c["id"], c["trusted"], c["defaultPrevented"]) for c in real],
+                         [("big", True, True)])
+        self.assertEqual(self.real_click["location"], "http://localhost:3000/")
+        self.assertEqual(len(self.windows_after_clicks), 1)
+
+    def test_ordinary_link_still_followed(self):
+        self.assertEqual(self.landed["location"], "http://localhost:3000/landed")
+
+    def test_closing_ends_with_status_0_and_leaves_the_server(self):
+        self.assertEqual(self.status, 0)
+        self.assertTrue(self.server_alive)
+        self.assertEqual(self.server_answer, 200)
+
+    def test_web_view_data_under_the_identifier(self):
+        self.assertTrue(self.data_folder.is_dir())
+        self.assertTrue(any(self.data_folder.iterdir()))
+
+
+class OtherRuns(unittest.TestCase):
+    def setUp(self):
+        root_context = harness.temporary_root()
+        self.root = root_context.__enter__()
+        self.addCleanup(root_context.__exit__, None, None, None)
+
+    def display(self):
+        display_context = x11.xvfb()
+        display = display_context.__enter__()
+        self.addCleanup(display_context.__exit__, None, None, None)
+        return display
+
+    def launch(self, app, env, binary=None):
+        launch = Launch(app, env, binary)
+        self.addCleanup(launch.stop)
+        return launch
+
+    def test_no_server_listening_still_navigates(self):
+        display = self.display()
+        app = test_app(self.root, "record_and_stay.js")
+        launch = self.launch(app, window_env(self.root, display))
+        launch.wait_for_line(NAVIGATING)
+        self.assertEqual(launch.lines()[-3:], [
+            f"{harness.SERVER_STARTED}{launch.server_pid()})", harness.SERVER_RUNNING, NAVIGATING])
+        window = x11.wait_for_window(display, "Varnek")
+        x11.request_close(display, window)
+        self.assertEqual(launch.wait(), 0)
+
+    def test_no_display(self):
+        cases = [
+            ("unset", None, 'Display("cannot open display: ")'),
+            ("unreachable", ":9999", 'Display("cannot open display: :9999")'),
+        ]
+        for name, display, error in cases:
+            with self.subTest(name):
+                root = self.root / name
+                root.mkdir()
+                launch = self.launch(test_app(root), window_env(root, display))
+                self.assertEqual(launch.wait(timeout=60), 0)
+                lines = launch.lines()
+                self.assertEqual(lines[-1], harness.SHELL_FAILED + error)
+                self.assertEqual(lines[-2], harness.SERVER_RUNNING)
+                self.assertTrue(harness.process_alive(launch.server_pid()))
+                launch.stop()
+
+    @unittest.skipUnless(CONTEXT_FAULT_BINARY, "VARNEK_CONTEXT_FAULT_BINARY is not set")
+    def test_context_failure_on_the_context_thread(self):
+        display = self.display()
+        env = window_env(self.root, display, VARNEK_TEST_DEV_SERVER_URL="http://[::1")
+        launch = self.launch(test_app(self.root), env, binary=CONTEXT_FAULT_BINARY)
+        self.assertEqual(launch.wait(timeout=60), 101)
+        lines = launch.lines()
+        self.assertEqual(lines[-6:-5], [harness.SERVER_RUNNING])
+        self.assertEqual(lines[-5], "")
+        self.assertRegex(lines[-4], r"^thread '" + CONTEXT_THREAD_NAME +
+                         r"' \(\d+\) panicked at src\\main:106:14:$")
+        self.assertEqual(lines[-3], UNEXPECTED_ERROR_TEXT + ": InvalidIpv6Address")
+        self.assertEqual(lines[-2], harness.BACKTRACE_HINT)
+        self.assertEqual(lines[-1], CONTEXT_FAILURE_TEXT)
+        self.assertEqual(x11.visible_windows(display, "Varnek"), [])
+        self.assertTrue(harness.process_alive(launch.server_pid()))
+
+
+if __name__ == "__main__":
+    unittest.main()
