@@ -43,7 +43,7 @@ std::string inherited_descriptors() {
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         const int fd = std::stoi(entry.path().filename().native());
         const int flags = ::fcntl(fd, F_GETFD);
-        if (fd > 3 && flags >= 0 && (flags & FD_CLOEXEC) == 0)
+        if (fd > 2 && flags >= 0 && (flags & FD_CLOEXEC) == 0)
             list += ", " + std::to_string(fd);
     }
     return list;
@@ -74,7 +74,13 @@ TEST(StartProcess, WorkingFolderEnvironmentAndDescriptors) {
     ProcessSpec spec{.program = "/usr/bin/python3"};
     spec.arguments = {"-c",
                       "import os\n"
-                      "fds = sorted(int(f) for f in os.listdir('/proc/self/fd'))\n"
+                      "def is_open(fd):\n"
+                      "    try:\n"
+                      "        os.fstat(fd)\n"
+                      "        return True\n"
+                      "    except OSError:\n"
+                      "        return False\n"
+                      "fds = [fd for fd in range(1024) if is_open(fd)]\n"
                       "open('report', 'w').write('|'.join([os.getcwd(), os.environ['PORT'],"
                       " os.environ['HOSTNAME'], os.environ['port'], os.environ['VARNEK_KEPT'],"
                       " str(fds)]))\n"};
@@ -88,9 +94,9 @@ TEST(StartProcess, WorkingFolderEnvironmentAndDescriptors) {
     const auto poll = wait_for_exit(child.value());
     ASSERT_TRUE(std::holds_alternative<ExitStatus>(poll));
     EXPECT_EQ(std::get<ExitStatus>(poll).code, 0u);
-    // fd 3 is the listing's own; no descriptor this process opened reaches the child.
+    // No descriptor that this process opened reaches the child.
     EXPECT_EQ(folder.read("report"), folder.path().native() +
-                                         "|3000|127.0.0.1|lower|kept value|[0, 1, 2, 3" +
+                                         "|3000|127.0.0.1|lower|kept value|[0, 1, 2" +
                                          inherited_descriptors() + "]");
     ::unsetenv("PORT");
     ::unsetenv("port");
