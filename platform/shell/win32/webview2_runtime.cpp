@@ -14,7 +14,7 @@ struct RegistryPlace {
     std::wstring_view base; // ...\EdgeUpdate
 };
 
-constexpr std::array<RegistryPlace, 3> REGISTRY_PLACES{{
+const std::array<RegistryPlace, 3> REGISTRY_PLACES{{
     {HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate"},
     {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\EdgeUpdate"},
     {HKEY_CURRENT_USER, L"Software\\Microsoft\\EdgeUpdate"},

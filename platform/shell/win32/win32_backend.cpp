@@ -121,7 +121,7 @@ bool register_classes() {
     hosted.style = CS_HREDRAW | CS_VREDRAW;
     hosted.lpfnWndProc = hosted_window_procedure;
     hosted.hInstance = instance;
-    hosted.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    hosted.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // the arrow
     hosted.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     hosted.lpszClassName = WINDOW_CLASS;
     WNDCLASSEXW tasks{};

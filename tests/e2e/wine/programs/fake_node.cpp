@@ -8,10 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <shellapi.h>
 #include <sstream>
 #include <string>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 namespace {
 
