@@ -1,9 +1,11 @@
+#include "platform/os/system_error.hpp"
 #include "src/context/os_random.hpp"
 #include "src/failure/failure.hpp"
 #include "src/failure/fatal_sites.hpp"
 
-#include <bcrypt.h>
 #include <windows.h>
+// bcrypt.h needs the types of windows.h.
+#include <bcrypt.h>
 
 namespace varnek {
 

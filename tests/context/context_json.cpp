@@ -1,26 +1,12 @@
 #include "tests/context/context_json.hpp"
 
 #include "src/context/permissions/permission_json.hpp"
-
-#include <cstdio>
-#include <openssl/sha.h>
+#include "tests/context/sha256.hpp"
 
 namespace varnek {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string sha256_hex(std::span<const std::uint8_t> bytes) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(bytes.data(), bytes.size(), digest);
-    std::string hex;
-    for (unsigned char byte : digest) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", byte);
-        hex += pair;
-    }
-    return hex;
-}
 
 // One overload per value type, all declared before the templates that call them; put() leaves
 // absent optionals out.
