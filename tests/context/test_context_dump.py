@@ -1,6 +1,7 @@
 """The application context as context-dump prints it, built on the context thread.
 
-Environment: VARNEK_CONTEXT_DUMP (the built context-dump), VARNEK_ICON_PNG (icons/32x32.png).
+Environment: VARNEK_CONTEXT_DUMP (the built context-dump), VARNEK_ICON_PNG (icons/32x32.png),
+and for a cross build VARNEK_CONTEXT_DUMP_RUNNER (the program that runs it, e.g. wine64).
 """
 
 import hashlib
@@ -12,7 +13,8 @@ import subprocess
 import unittest
 import zlib
 
-DUMP = os.environ.get("VARNEK_CONTEXT_DUMP", "context-dump")
+DUMP = [*os.environ.get("VARNEK_CONTEXT_DUMP_RUNNER", "").split(),
+        os.environ.get("VARNEK_CONTEXT_DUMP", "context-dump")]
 ICONS = os.path.dirname(os.environ.get("VARNEK_ICON_PNG", "../../icons/32x32.png"))
 TEXT_VARIABLES = ("VARNEK_TEST_DEV_SERVER_URL", "VARNEK_TEST_FRONTEND_LOCATION",
                   "VARNEK_TEST_VERSION", "VARNEK_BACKTRACE")
@@ -49,7 +51,7 @@ def run_dump(*args, **overrides):
     """Runs context-dump with the given texts; the result also carries the process id."""
     env = {k: v for k, v in os.environ.items() if k not in TEXT_VARIABLES}
     env.update(overrides)
-    with subprocess.Popen([DUMP, *args], env=env, stdout=subprocess.PIPE,
+    with subprocess.Popen([*DUMP, *args], env=env, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE) as process:
         stdout, stderr = process.communicate(timeout=60)
     done = subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr)
