@@ -62,18 +62,18 @@ LinuxPackageSettings empty_linux_package(KeyedHashMap<Path, Path> files) {
 AppContext build_app_context() {
     const ContextTexts& texts = context_texts();
 
-    // 1-2: the record's own texts and its one window.
+    // The record's own texts and its one window.
     std::string product_name(PRODUCT_NAME);
     std::string version_text(texts.version);
     std::string identifier(IDENTIFIER);
     std::vector<WindowSettings> windows;
     windows.push_back(main_window_settings(PRODUCT_NAME));
 
-    // 3: the two URLs, in this order.
+    // The two URLs, in this order.
     ParsedUrl dev_server_url = parsed_or_fail(parse_url(texts.dev_server_url));
     ParsedUrl frontend_url = parsed_or_fail(parse_url(texts.frontend_location));
 
-    // 4-6: packaging, then the plugin settings; the five maps take their seeds in this order.
+    // Packaging, then the plugin settings; the five maps take their seeds in this order.
     std::vector<std::string> bundle_icons(BUNDLE_ICONS.begin(), BUNDLE_ICONS.end());
     auto rpm_files = new_keyed_hash_map<Path, Path>();
     auto app_image_files = new_keyed_hash_map<Path, Path>();
@@ -82,7 +82,7 @@ AppContext build_app_context() {
     IosBundleSettings ios = default_ios_bundle_settings();
     auto plugin_settings = new_keyed_hash_map<std::string, JsonLikeValue>();
 
-    // 7: the record.
+    // The record.
     ShellConfig config{
         .product_name = std::move(product_name),
         .version = std::move(version_text),
@@ -110,19 +110,19 @@ AppContext build_app_context() {
         .plugin_settings = std::move(plugin_settings),
     };
 
-    // 8: no pages are built into the program.
+    // No pages are built into the program.
     std::unique_ptr<AssetTable> assets = new_empty_asset_table();
 
-    // 9: the product information; the version is parsed from a temporary copy, released last.
+    // The product information; the version is parsed from a temporary copy, released last.
     std::string name(PRODUCT_NAME);
     const std::string version_copy(texts.version);
     SemanticVersion version = parsed_or_fail(parse_version(version_copy));
 
-    // 10-11: the catalogue and an authority that grants nothing.
+    // The catalogue and an authority that grants nothing.
     PermissionAuthority authority =
         new_permission_authority(build_permission_catalogue(), AccessTables{});
 
-    // 12: the record in the order of its fields.
+    // The record in the order of its fields.
     return AppContext{
         .config = std::move(config),
         .product_info =
