@@ -105,7 +105,8 @@ public:
     virtual bool navigate(BackendWindowId window, std::string_view url) = 0;
     // Answers a page call; each call is answered once.
     virtual void reply(PageCallId call, PageReply reply) = 0;
-    // Runs the loop until no window is left, then returns; rethrows what an event threw.
+    // Runs the loop until the last open window has closed, then returns; rethrows what an
+    // event or a posted task threw.
     virtual void run(BackendEvents& events) = 0;
 
     // From any thread.

@@ -37,8 +37,8 @@ Result<std::vector<Plugin>, ShellError> initialise_plugins(std::vector<Plugin> r
 
 } // namespace
 
-ShellError build_and_run_shell(ShellBuilder builder, AppContext context) {
-    std::shared_ptr<ShellBackend> backend = make_shell_backend();
+std::optional<ShellError> run_shell_on(std::shared_ptr<ShellBackend> backend, ShellBuilder builder,
+                                       AppContext context) {
     if (auto opened = backend->open(); !opened)
         return std::move(opened).error();
     auto plugins = initialise_plugins(builder.release_plugins(), context.config);
@@ -48,6 +48,13 @@ ShellError build_and_run_shell(ShellBuilder builder, AppContext context) {
     ShellRuntime runtime(backend, std::move(context), std::move(plugins).value(),
                          builder.setup_hook());
     backend->run(runtime);
+    return std::nullopt;
+}
+
+ShellError build_and_run_shell(ShellBuilder builder, AppContext context) {
+    if (auto error = run_shell_on(make_shell_backend(), std::move(builder), std::move(context)))
+        return std::move(*error);
+    // The last window has closed: an ordinary quit.
     exit_process(0);
 }
 

@@ -10,6 +10,7 @@
 #include "src/context/app_context.hpp"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace varnek {
@@ -37,5 +38,10 @@ private:
     WindowRegistry windows_;
     CommandRouter router_;
 };
+
+// build_and_run_shell on a given backend: gives the build's error, or none once the loop has
+// ended; what the loop threw comes out of it.
+std::optional<ShellError> run_shell_on(std::shared_ptr<ShellBackend> backend, ShellBuilder builder,
+                                       AppContext context);
 
 } // namespace varnek
