@@ -120,12 +120,13 @@ def run_launcher(app, stderr="pipe", env=None, as_user=None, timeout=60):
         account = pwd.getpwnam(as_user)
         command = ["setpriv", f"--reuid={account.pw_uid}", f"--regid={account.pw_gid}",
                    "--clear-groups"] + command
-    preexec = None
     if stderr == "pipe":
         target = subprocess.PIPE
     elif stderr == "closed":
+        # The shell closes descriptor 2 and becomes the launcher (safe with threads, unlike a
+        # preexec function).
+        command = ["sh", "-c", 'exec "$@" 2>&-', "sh"] + command
         target = subprocess.DEVNULL
-        preexec = lambda: os.close(2)  # noqa: E731 - the child starts with no descriptor 2
     else:
         target = open(stderr, "wb")
     try:
@@ -136,7 +137,6 @@ def run_launcher(app, stderr="pipe", env=None, as_user=None, timeout=60):
             stderr=target,
             env=env if env is not None else launcher_env(),
             cwd="/",
-            preexec_fn=preexec,
             timeout=timeout,
         )
     finally:
