@@ -7,6 +7,8 @@ namespace varnek {
 const std::string_view SHELL_LINK_SCRIPT = R"js((() => {
     const schemes = ["http://", "https://", "mailto:", "tel:"];
     const watchLinks = () => {
+        if (!document.body)
+            return;
         document.body.addEventListener("click", (event) => {
             const start = event.target instanceof Element ? event.target : null;
             const link = start && start.closest("a");
