@@ -66,11 +66,12 @@ std::string page_origin(std::string_view page_url) {
     const auto host = url->host();
     if (!host || host->empty())
         return "null";
-    std::string origin(url->scheme());
-    origin += "://";
-    origin += *host;
-    if (const auto port = url->port())
-        origin += ":" + std::to_string(*port);
+    std::string origin;
+    origin.append(url->scheme()).append("://").append(*host);
+    if (const auto port = url->port()) {
+        origin.push_back(':');
+        origin.append(std::to_string(*port));
+    }
     return origin;
 }
 
