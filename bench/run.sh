@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Builds a release varnek (and varnek.exe where the cross compiler is there) and the sample Next.js
 # application, then prints the four figures side by side with Chromium in application mode.
-# Usage: bench/run.sh [--rounds N]        (work folder: $VARNEK_BENCH_DIR, default build/bench)
+# Usage: bench/run.sh [--rounds N] [--private-network]
+#   work folder: $VARNEK_BENCH_DIR, default build/bench
+#   --private-network: measure in a network namespace of its own (root), so that nothing else on a
+#   shared machine can hold port 3000 meanwhile
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VARNEK_BENCH_DIR:-$root/build/bench}
 rounds=3
+private_network=
 while [ $# -gt 0 ]; do
   case $1 in
     --rounds) rounds=$2; shift 2 ;;
-    *) echo "usage: $0 [--rounds N]" >&2; exit 2 ;;
+    --private-network) private_network=1; shift ;;
+    *) echo "usage: $0 [--rounds N] [--private-network]" >&2; exit 2 ;;
   esac
 done
 
@@ -24,21 +29,25 @@ fi
 log="$build/build.log"
 mkdir -p "$build"
 echo "bench: building (log in $log)" >&2
+trap 'echo "bench: a build step failed; the end of $log:" >&2; tail -n 20 "$log" >&2' ERR
 cmake -S "$root" -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEK_SANITIZE=OFF \
   >"$log" 2>&1
 cmake --build "$build/linux" --target varnek >>"$log" 2>&1
-exe_args=()
-if command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 &&
-  cmake -S "$root" -B "$build/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DVARNEK_TESTS=OFF >>"$log" 2>&1 &&
-  cmake --build "$build/windows" --target varnek >>"$log" 2>&1; then
-  exe_args=(--exe "$build/windows/src/varnek.exe")
-else
+build_windows() {
+  command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 &&
+    cmake -S "$root" -B "$build/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DVARNEK_TESTS=OFF >>"$log" 2>&1 &&
+    cmake --build "$build/windows" --target varnek >>"$log" 2>&1
+}
+if ! (trap - ERR; build_windows); then
   echo "bench: no Windows build (see $log)" >&2
+  rm -f "$build/windows/src/varnek.exe"
 fi
 "$root/scripts/build-next-app.sh" "$build/next-app" "$build/linux/src/varnek" >>"$log" 2>&1
+trap - ERR
 
-echo "== Varnek benchmarks, $(date -u +%F), $(nproc) cores =="
-python3 "$root/bench/startup_memory.py" "$build/next-app" --rounds "$rounds"
-python3 "$root/bench/context_figure.py" "$build/linux"
-python3 "$root/bench/binary_size.py" "$build/linux/src/varnek" "${exe_args[@]}"
+if [ -n "$private_network" ]; then
+  exec unshare --net -- bash -c 'ip link set lo up && exec "$@"' bash \
+    "$root/bench/print_figures.sh" "$build" "$rounds"
+fi
+exec "$root/bench/print_figures.sh" "$build" "$rounds"
