@@ -193,6 +193,34 @@ Result<std::wstring, SystemError> environment_block(const ProcessSpec& spec) {
     return block;
 }
 
+// While it lives, the launcher's own standard handles are not inheritable. With inheritance on,
+// the child would otherwise hold a copy of each beside the streams it was given, and whoever
+// reads the launcher's standard error would wait for the server's end.
+class OwnStreamsWithheld {
+public:
+    OwnStreamsWithheld() {
+        for (const DWORD id : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+            const HANDLE handle = GetStdHandle(id);
+            DWORD flags = 0;
+            if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+                !GetHandleInformation(handle, &flags) || (flags & HANDLE_FLAG_INHERIT) == 0)
+                continue;
+            if (SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0))
+                withheld_[count_++] = handle;
+        }
+    }
+    OwnStreamsWithheld(const OwnStreamsWithheld&) = delete;
+    OwnStreamsWithheld& operator=(const OwnStreamsWithheld&) = delete;
+    ~OwnStreamsWithheld() {
+        for (std::size_t i = 0; i < count_; ++i)
+            SetHandleInformation(withheld_[i], HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
+
+private:
+    HANDLE withheld_[3] = {};
+    std::size_t count_ = 0;
+};
+
 } // namespace
 
 Result<ChildProcess, SystemError> start_process(const ProcessSpec& spec) {
@@ -221,6 +249,7 @@ Result<ChildProcess, SystemError> start_process(const ProcessSpec& spec) {
 
     const wchar_t* folder = spec.working_folder ? spec.working_folder->c_str() : nullptr;
     PROCESS_INFORMATION started{};
+    const OwnStreamsWithheld withheld;
     if (!CreateProcessW(spec.program.c_str(), line.value().data(), nullptr, nullptr, TRUE,
                         CREATE_UNICODE_ENVIRONMENT, environment.value().data(), folder, &startup,
                         &started))

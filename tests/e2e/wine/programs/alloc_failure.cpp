@@ -4,11 +4,9 @@
 #include <cstddef>
 #include <new>
 
-namespace {
-
-const void* const absurd_block = [] {
+// Kept where the compiler must assume a reader, so the allocation cannot be left out.
+extern void* volatile varnek_absurd_block;
+void* volatile varnek_absurd_block = [] {
     volatile std::size_t size = std::size_t{1} << 62;
     return ::operator new(size);
 }();
-
-} // namespace

@@ -3,7 +3,7 @@
 // first argument), one command a line:
 //   exit N      end with exit code N (0 to 4294967295)
 //   sleep S     wait S seconds
-// and ends with code 0 after the last line.
+// and ends with code 0 after the last line, leaving "fake_node_ended" beside the record.
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,5 +99,6 @@ int main() {
         if (command == "sleep")
             Sleep(static_cast<DWORD>(value * 1000));
     }
+    std::ofstream(L"fake_node_ended", std::ios::binary) << "ended\n";
     return 0;
 }

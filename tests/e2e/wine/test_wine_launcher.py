@@ -1,0 +1,293 @@
+"""The launcher's end-to-end table against the Windows build, run under Wine.
+
+A fake node.exe of the project's own (programs/fake_node.cpp) stands in for Node.js: it records
+its command line, working folder, environment and standard handles, then does what its script
+says ("exit N", "sleep S").
+
+Environment: VARNEK_WINDOWS_BUILD (the cross build folder, required), VARNEK_WINE (default
+/usr/lib/wine/wine64). One Wine prefix is made for the whole run and removed after it.
+"""
+
+import json
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+import harness as h  # noqa: E402  (the log texts, defined once)
+
+BUILD = pathlib.Path(os.environ.get("VARNEK_WINDOWS_BUILD", ""))
+WINE = os.environ.get("VARNEK_WINE", "/usr/lib/wine/wine64")
+LAUNCHER = BUILD / "src" / "varnek.exe"
+PROGRAMS = BUILD / "wine-test-programs"
+FAKE_NODE = PROGRAMS / "node.exe"
+ALLOC_FAILURE = PROGRAMS / "varnek_alloc_failure.exe"
+OS_PROBE = PROGRAMS / "os_probe.exe"
+
+# What Windows gives a process ended by the fail-fast request (STATUS_STACK_BUFFER_OVERRUN); a
+# Unix parent of Wine sees its low byte.
+FAIL_FAST_STATUS = 0xC0000409
+# The EdgeUpdate keys and WebView2Loader.dll are both missing under Wine.
+MISSING_RUNTIME = (
+    h.SHELL_FAILED + 'Display("the WebView2 runtime is not installed (no EdgeUpdate registry '
+    'entry, no WebView2Loader.dll beside the executable)")'
+)
+REPORT_HEAD = re.compile(r"^thread 'main' \((\d+)\) panicked at (.+):$")
+
+prefix = None
+
+
+def setUpModule():
+    global prefix
+    if not LAUNCHER.is_file() or not FAKE_NODE.is_file():
+        raise unittest.SkipTest("VARNEK_WINDOWS_BUILD holds no Windows build with test programs")
+    prefix = pathlib.Path(tempfile.mkdtemp(prefix="varnek-wine-"))
+    # The first start of a prefix takes a while; every test shares this one.
+    subprocess.run([WINE, "wineboot", "-i"], env=wine_env(), stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=300)
+
+
+def tearDownModule():
+    if prefix is None:
+        return
+    server = pathlib.Path(WINE).with_name("wineserver")
+    subprocess.run([str(server), "-k"], env=wine_env(), check=False, timeout=60)
+    shutil.rmtree(prefix, ignore_errors=True)
+
+
+def wine_env(extra=None):
+    env = {k: v for k, v in os.environ.items() if k.upper() not in ("PORT", "HOSTNAME")}
+    env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.update(extra or {})
+    return env
+
+
+def quoted(windows_path):
+    """The launcher's text form of a Windows path."""
+    return '"' + windows_path.replace("\\", "\\\\") + '"'
+
+
+class WineApp:
+    """An application folder under C:\\apps of the prefix: varnek.exe, resources\\server.js and
+    resources\\node-portable\\node.exe."""
+
+    def __init__(self, name, script="sleep 10\n", runtime=FAKE_NODE, launcher=LAUNCHER):
+        self.dir = prefix / "drive_c" / "apps" / name
+        shutil.rmtree(self.dir, ignore_errors=True)
+        self.resources = self.dir / "resources"
+        (self.resources / "node-portable").mkdir(parents=True)
+        shutil.copy2(launcher, self.dir / "varnek.exe")
+        self.windows_dir = "C:\\apps\\" + name
+        self.executable = self.windows_dir + "\\varnek.exe"
+        self.script = self.windows_dir + "\\resources\\server.js"
+        self.runtime = self.windows_dir + "\\resources\\node-portable\\node.exe"
+        if script is not None:
+            (self.resources / "server.js").write_text(script)
+        if runtime is not None:
+            shutil.copy2(runtime, self.resources / "node-portable" / "node.exe")
+
+    def run(self, env=None, stderr=True, executable=None, timeout=120):
+        """(exit status, standard error text); without stderr the launcher gets no stream.
+
+        Standard error goes to a file, not a pipe: under Wine the server's processes keep a pipe
+        of the launcher open, so a pipe would not show when the launcher itself ended."""
+        with tempfile.TemporaryFile() as err:
+            completed = subprocess.run(
+                [WINE, executable or self.executable], env=wine_env(env),
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=err if stderr else None,
+                preexec_fn=None if stderr else (lambda: os.close(2)), timeout=timeout)
+            err.seek(0)
+            return completed.returncode, err.read().decode("utf-8")
+
+    def record(self, timeout=10):
+        """What the fake node.exe recorded about its start."""
+        path = self.resources / "fake_node_record.json"
+        deadline = time.monotonic() + timeout
+        while not path.is_file() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        return json.loads(path.read_text())
+
+    def server_lines(self):
+        return [
+            h.BANNER,
+            h.SCRIPT_FOUND + quoted(self.script),
+            h.RUNTIME_FOUND + quoted(self.runtime),
+        ]
+
+
+class StartUpTable(unittest.TestCase):
+    def test_missing_files_end_the_start_with_status_0(self):
+        for name, script, runtime, expected in [
+            ("no-script", None, FAKE_NODE,
+             lambda a: [h.BANNER, h.SCRIPT_MISSING, h.SEARCHED_IN + quoted(a.script)]),
+            ("no-runtime", "exit 0\n", None,
+             lambda a: [h.BANNER, h.SCRIPT_FOUND + quoted(a.script), h.RUNTIME_MISSING,
+                        h.SEARCHED_IN + quoted(a.runtime)]),
+        ]:
+            with self.subTest(name):
+                app = WineApp(name, script=script, runtime=runtime)
+                status, err = app.run()
+                self.assertEqual(err, "\n".join(expected(app)) + "\n")
+                self.assertEqual(status, 0)
+                self.assertFalse((app.resources / "fake_node_record.json").exists())
+
+    def test_running_server_then_the_shell_names_the_missing_runtime(self):
+        app = WineApp("running")
+        status, err = app.run()
+        lines = err.split("\n")
+        self.assertEqual(lines[:3], app.server_lines())
+        self.assertRegex(lines[3], r"^" + re.escape(h.SERVER_STARTED) + r"[1-9]\d*\)$")
+        self.assertEqual(lines[4:], [h.SERVER_RUNNING, MISSING_RUNTIME, ""])
+        self.assertEqual(status, 0)
+        record = app.record()
+        # No blank in the folder: the program quoted, the script bare.
+        self.assertEqual(record["command_line"], f'"{app.runtime}" {app.script}')
+        self.assertEqual(record["working_folder"], app.windows_dir + "\\resources")
+        self.assertEqual((record["stdout"], record["stderr"]), ("pipe", "pipe"))
+
+    def test_folder_with_blank_and_accents_quotes_both_paths(self):
+        app = WineApp("con blanco ñandú", script="exit 0\n")
+        status, err = app.run()
+        lines = err.split("\n")
+        # Blanks and accented letters unchanged, only the backslashes doubled.
+        self.assertEqual(lines[:3], app.server_lines())
+        self.assertIn("con blanco ñandú\\\\resources\\\\server.js", lines[1])
+        self.assertEqual(app.record()["command_line"], f'"{app.runtime}" "{app.script}"')
+        self.assertEqual(status, 0)
+
+    def test_early_exit_codes_are_written_unsigned(self):
+        for code in [0, 1, 2147483648, 3000000000]:
+            with self.subTest(code=code):
+                app = WineApp(f"exit-{code}", script=f"exit {code}\n")
+                status, err = app.run()
+                lines = err.split("\n")
+                self.assertEqual(lines[:3], app.server_lines())
+                self.assertTrue(lines[3].startswith(h.SERVER_STARTED))
+                self.assertEqual(lines[4:], [
+                    h.SERVER_EXITED + f"ExitStatus(ExitStatus({code}))", ""])
+                self.assertEqual(status, 0)
+
+    def test_port_and_hostname_replace_inherited_ones_in_any_case(self):
+        app = WineApp("environment", script="exit 0\n")
+        app.run(env={"port": "1234", "HostName": "elsewhere", "VARNEK_KEPT": "kept value"})
+        environment = app.record()["environment"]
+        names = [entry.split("=", 1)[0] for entry in environment if not entry.startswith("=")]
+        values = dict(entry.split("=", 1) for entry in environment if not entry.startswith("="))
+        by_name = {}
+        for name in names:
+            by_name.setdefault(name.upper(), []).append(name)
+        self.assertEqual(by_name["PORT"], ["PORT"])
+        self.assertEqual(by_name["HOSTNAME"], ["HOSTNAME"])
+        self.assertEqual(values["PORT"], "3000")
+        self.assertEqual(values["HOSTNAME"], "127.0.0.1")
+        self.assertEqual(values["VARNEK_KEPT"], "kept value")
+        self.assertIn("PATH", {name.upper() for name in names})
+
+    def test_server_keeps_running_after_the_launcher_ends(self):
+        app = WineApp("outlives", script="sleep 12\n")
+        status, err = app.run()
+        self.assertEqual(status, 0)
+        self.assertIn(h.SERVER_RUNNING, err.split("\n"))
+        ended = app.resources / "fake_node_ended"
+        self.assertFalse(ended.exists(), "the server ended before the launcher")
+        deadline = time.monotonic() + 40
+        while not ended.exists() and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertTrue(ended.exists(), "the server did not run to its end")
+
+    def test_without_standard_error_every_step_still_runs(self):
+        app = WineApp("no-stderr", script="exit 0\n")
+        status, _ = app.run(stderr=False)
+        self.assertEqual(status, 0)
+        self.assertIn(app.script, app.record()["command_line"])
+
+    def test_runtime_that_cannot_start_is_fatal(self):
+        app = WineApp("bad-runtime", runtime=None)
+        (app.resources / "node-portable" / "node.exe").write_text("not a program\n")
+        status, err = app.run()
+        lines = err.split("\n")
+        self.assertEqual(lines[:3], app.server_lines())
+        self.assertEqual(lines[3], "")
+        head = REPORT_HEAD.match(lines[4])
+        self.assertIsNotNone(head, lines[4])
+        self.assertEqual(head.group(2), "src\\main:55:14")
+        self.assertRegex(lines[5], r'^No se pudo iniciar el servidor Next\.js: Os \{ code: \d+, '
+                                   r'kind: \w+, message: ".+" \}$')
+        self.assertEqual(lines[6:], [h.BACKTRACE_HINT, ""])
+        self.assertEqual(status, 101)
+
+    def test_allocation_failure_writes_one_line_and_fails_fast(self):
+        app = WineApp("alloc", launcher=ALLOC_FAILURE)
+        status, err = app.run()
+        self.assertEqual(err, "memory allocation of 4611686018427387904 bytes failed\n")
+        self.assertEqual(status, FAIL_FAST_STATUS & 0xFF)
+        # The whole code, as a Windows parent sees it.
+        shown = subprocess.run(
+            [WINE, "cmd", "/c", app.executable + " & echo status=%errorlevel%"], env=wine_env(),
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            timeout=120).stdout.decode()
+        code = re.search(r"status=(-?\d+)", shown)
+        self.assertIsNotNone(code, shown)
+        self.assertEqual(int(code.group(1)) & 0xFFFFFFFF, FAIL_FAST_STATUS)
+
+    def test_executable_at_a_drive_root(self):
+        app = WineApp("drive-root", script="exit 7\n")
+        drive = prefix / "dosdevices" / "r:"
+        if drive.is_symlink():
+            drive.unlink()
+        drive.symlink_to(app.dir)
+        status, err = app.run(executable="R:\\varnek.exe")
+        lines = err.split("\n")
+        self.assertEqual(lines[1], h.SCRIPT_FOUND + quoted("R:\\resources\\server.js"))
+        self.assertEqual(lines[2],
+                         h.RUNTIME_FOUND + quoted("R:\\resources\\node-portable\\node.exe"))
+        self.assertEqual(lines[4], h.SERVER_EXITED + "ExitStatus(ExitStatus(7))")
+        self.assertEqual(status, 0)
+
+
+class PathTexts(unittest.TestCase):
+    def probe(self, *requests):
+        completed = subprocess.run([WINE, str(OS_PROBE), *requests], env=wine_env(),
+                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                                   check=True)
+        return completed.stdout.decode("utf-8").splitlines()
+
+    def test_quoted_path_text_of_utf16_paths(self):
+        cases = [
+            ("C:\\dir\\a b", '"C:\\\\dir\\\\a b"'),
+            ("C:\\ñandú", '"C:\\\\ñandú"'),
+            ("C:\\\U0001F600", '"C:\\\\\U0001F600"'),
+            ("C:\\\ud800x", '"C:\\\\\\u{d800}x"'),      # unpaired high surrogate
+            ("C:\\\udc00", '"C:\\\\\\u{dc00}"'),        # unpaired low surrogate
+            ("C:\\\u200bz", '"C:\\\\\\u{200b}z"'),      # a format character
+        ]
+        requests = ["quote:" + "".join(f"{u:04x}" for u in utf16_units(text))
+                    for text, _ in cases]
+        self.assertEqual(self.probe(*requests), [expected for _, expected in cases])
+
+    def test_join_path_adds_one_backslash(self):
+        cases = [
+            ("C:\\apps", "resources", '"C:\\\\apps\\\\resources"'),
+            ("C:\\", "resources", '"C:\\\\resources"'),
+            ("C:\\apps\\", "x", '"C:\\\\apps\\\\x"'),
+            ("C:/apps/", "x", '"C:/apps/x"'),
+        ]
+        requests = [f"join:{base}|{name}" for base, name, _ in cases]
+        self.assertEqual(self.probe(*requests), [expected for *_, expected in cases])
+
+
+def utf16_units(text):
+    """The UTF-16 code units of a text, unpaired surrogates kept as they are."""
+    data = text.encode("utf-16-le", "surrogatepass")
+    return [int.from_bytes(data[i:i + 2], "little") for i in range(0, len(data), 2)]
+
+
+if __name__ == "__main__":
+    unittest.main()
