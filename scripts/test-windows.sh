@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The Windows build and its tests: cross-builds varnek.exe and the Wine test programs with
+# mingw-w64 (cmake/mingw-w64.cmake), then checks the PE image and runs the launcher's
+# end-to-end table under Wine.
+#   scripts/test-windows.sh [build folder]      (default: build/windows)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$root/build/windows"}
+deps="$build-deps"
+
+# Debian has no mingw build of Brotli: its decoder is built from Debian's source package. Without
+# it the build links a decoder that refuses every input, and says so.
+brotli_source() {
+  local found
+  found=$(find "$deps" -maxdepth 1 -type d -name 'brotli-*' 2>/dev/null | head -n 1)
+  if [ -z "$found" ]; then
+    mkdir -p "$deps"
+    if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && [ "$(id -u)" -eq 0 ]; then
+      cat > /etc/apt/sources.list.d/varnek-deb-src.sources <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+      apt-get update -qq >/dev/null 2>&1 || true
+    fi
+    (cd "$deps" && apt-get source -qq brotli >/dev/null 2>&1) || true
+    found=$(find "$deps" -maxdepth 1 -type d -name 'brotli-*' 2>/dev/null | head -n 1)
+  fi
+  if [ -z "$found" ]; then
+    echo "warning: no Brotli source; the Windows build refuses every Brotli stream" >&2
+  fi
+  echo "$found"
+}
+
+configure() {
+  cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DVARNEK_TESTS=OFF -DVARNEK_WINE_TEST_PROGRAMS=ON \
+    -DVARNEK_BROTLI_SOURCE_DIR="$(brotli_source)"
+}
+
+build() {
+  cmake --build "$build" --target varnek fake_node varnek_alloc_failure os_probe
+}
+
+wine_tests() {
+  VARNEK_WINDOWS_BUILD="$build" python3 -m unittest discover -s "$root/tests/e2e/wine" \
+    -p 'test_*.py' -v
+}
+
+for step in configure build wine_tests; do
+  echo "==> windows: $step"
+  "$step"
+done
