@@ -70,8 +70,8 @@ endif()
 
 # --- Brotli decoder. ----------------------------------------------------------------------------
 # Debian has no mingw build of libbrotlidec; scripts/test-windows.sh unpacks Debian's source
-# package and names it here. Without it the cross build links a decoder that refuses every input
-# (the program's asset table is empty, so no lookup ever decodes).
+# package and names it here, and src/context links the decoder built from it. Without it,
+# src/context falls back to its decoder that refuses every stream.
 set(VARNEK_BROTLI_SOURCE_DIR "" CACHE PATH "Unpacked Brotli source tree for the Windows build")
 if(VARNEK_BROTLI_SOURCE_DIR)
   file(GLOB brotli_sources ${VARNEK_BROTLI_SOURCE_DIR}/c/common/*.c
@@ -82,13 +82,8 @@ if(VARNEK_BROTLI_SOURCE_DIR)
   add_library(varnek_brotlidec STATIC ${brotli_sources})
   target_include_directories(varnek_brotlidec SYSTEM PUBLIC ${VARNEK_BROTLI_SOURCE_DIR}/c/include)
   target_compile_options(varnek_brotlidec PRIVATE -w) # not the project's code
-  set(VARNEK_BROTLI_DECODE_SOURCE ${PROJECT_SOURCE_DIR}/src/context/assets/brotli_decode.cpp
-      CACHE FILEPATH "" FORCE)
-  set(VARNEK_BROTLI_LIBS varnek_brotlidec CACHE STRING "" FORCE)
-else()
-  set(VARNEK_BROTLI_DECODE_SOURCE ${VARNEK_WIN32_DIR}/brotli_undecodable.cpp
-      CACHE FILEPATH "" FORCE)
-  set(VARNEK_BROTLI_LIBS varnek_base CACHE STRING "" FORCE)
+  set(VARNEK_BROTLI_INCLUDE_DIR ${VARNEK_BROTLI_SOURCE_DIR}/c/include CACHE PATH "" FORCE)
+  set(VARNEK_BROTLIDEC_LIBRARY varnek_brotlidec CACHE STRING "" FORCE)
 endif()
 
 # --- Programs of the Wine end-to-end tests. -----------------------------------------------------
