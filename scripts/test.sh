@@ -32,7 +32,12 @@ unit_and_e2e_tests() {
   ctest --test-dir "$build" --parallel "$(nproc)" --output-on-failure --no-tests=error
 }
 
-steps=(setup configure build next_app unit_and_e2e_tests)
+# The Windows build, cross-compiled and tested under Wine (scripts/test-windows.sh).
+windows_tests() {
+  scripts/test-windows.sh "$root/build/windows"
+}
+
+steps=(setup configure build next_app unit_and_e2e_tests windows_tests)
 
 for step in "${steps[@]}"; do
   echo "==> $step"
