@@ -1,45 +1,12 @@
 #include "platform/shell/shell_error.hpp"
 
-#include <cstdio>
+#include "platform/os/text_escape.hpp"
+
 #include <initializer_list>
 #include <string_view>
 
 namespace varnek {
 namespace {
-
-// A text in double quotes with backslashes, quotes and control characters escaped.
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                char escape[10];
-                std::snprintf(escape, sizeof escape, "\\u{%x}", static_cast<unsigned>(c));
-                out += escape;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-    return out;
-}
 
 std::string tuple_text(std::string_view name, std::initializer_list<std::string_view> fields) {
     std::string out(name);
@@ -51,7 +18,7 @@ std::string tuple_text(std::string_view name, std::initializer_list<std::string_
         if (!first)
             out += ", ";
         first = false;
-        out += quoted(field);
+        out += debug_quoted(field);
     }
     out += ')';
     return out;
