@@ -17,6 +17,9 @@ enum class EncodeSet {
     Userinfo,     // Path + / : ; = @ [ \ ] |
 };
 
+// The value of one hex digit, or -1.
+int hex_value(char c) noexcept;
+
 bool in_encode_set(unsigned char byte, EncodeSet set) noexcept;
 
 // Appends bytes (valid UTF-8), writing those in the set as "%XX".
