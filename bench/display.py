@@ -2,8 +2,13 @@
 
 import contextlib
 import os
+import pathlib
 import shutil
-import subprocess
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tools"))
+
+from xvfb import private_display  # noqa: E402
 
 
 @contextlib.contextmanager
@@ -14,24 +19,5 @@ def x_display(width=1920, height=1080):
         return
     if shutil.which("Xvfb") is None:
         raise RuntimeError("no DISPLAY and no Xvfb (run scripts/setup.sh)")
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,),
-        stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL,
-    )
-    os.close(write_end)
-    try:
-        with os.fdopen(read_end) as announced:
-            number = announced.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not announce a display")
-        yield f":{number}"
-    finally:
-        server.terminate()
-        try:
-            server.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
+    with private_display(width, height) as display:
+        yield display

@@ -18,26 +18,13 @@ import time
 import urllib.error
 import urllib.request
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tools"))
+
+from xvfb import private_display  # noqa: E402
+
 REPORTS_URL = "http://127.0.0.1:3000/api/report"
 REPORT_TIMEOUT_S = 60.0
 PAINT_DELAY_S = 1.0
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,),
-        stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL,
-    )
-    os.close(write_end)
-    with os.fdopen(read_end) as announced:
-        number = announced.readline().strip()
-    if not number:
-        server.kill()
-        sys.exit("run: Xvfb did not start")
-    return server, f":{number}"
 
 
 def page_reported():
@@ -52,7 +39,11 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     app, screenshot = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
-    xvfb, display = start_xvfb()
+    with private_display() as display:
+        run_in(app, screenshot, display)
+
+
+def run_in(app, screenshot, display):
     lines = []
     launcher = subprocess.Popen([str(app / "varnek")], stdin=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE, env=dict(os.environ, DISPLAY=display),
@@ -84,8 +75,6 @@ def main():
             except ProcessLookupError:
                 pass
         launcher.wait()
-        xvfb.terminate()
-        xvfb.wait()
 
 
 if __name__ == "__main__":

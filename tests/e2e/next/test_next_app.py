@@ -25,6 +25,10 @@ import unittest
 import urllib.error
 import urllib.request
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "tools"))
+
+from xvfb import private_display  # noqa: E402
+
 SKIPPED = 77
 REPORTS_URL = "http://127.0.0.1:3000/api/report"
 REPORT_TIMEOUT_S = 60.0
@@ -51,27 +55,6 @@ def build_missing():
 
 def build_required():
     return bool(os.environ.get("CI")) or os.environ.get("VARNEK_REQUIRE_NEXT_APP") == "1"
-
-
-@contextlib.contextmanager
-def xvfb():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,),
-        stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL,
-    )
-    os.close(write_end)
-    try:
-        with os.fdopen(read_end) as announced:
-            number = announced.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not announce a display")
-        yield f":{number}"
-    finally:
-        server.terminate()
-        server.wait(timeout=10)
 
 
 def fetch_reports():
@@ -116,7 +99,7 @@ class LauncherOnNextApp(unittest.TestCase):
             raise RuntimeError("port 3000 is already taken; the launcher's server could not listen")
         cls.stack = contextlib.ExitStack()
         cls.addClassCleanup(cls.stack.close)
-        cls.display = cls.stack.enter_context(xvfb())
+        cls.display = cls.stack.enter_context(private_display())
         folder = pathlib.Path(cls.stack.enter_context(tempfile.TemporaryDirectory(prefix="varnek-next-")))
         cls.app = folder / "app"
         cls.app.mkdir()

@@ -1,35 +1,17 @@
 """X helpers of the window tests: a private Xvfb server, the launcher's window as the X server
 sees it, a real mouse click, and closing a window the way a window manager does."""
 
-import contextlib
 import ctypes
 import os
+import pathlib
 import re
 import subprocess
+import sys
 import time
 
-SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "tools"))
 
-
-@contextlib.contextmanager
-def xvfb():
-    """Starts Xvfb on a free display number (it picks one itself) and gives ":N"."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-         "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as announced:
-        number = announced.readline().strip()
-    try:
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        yield ":" + number
-    finally:
-        server.terminate()
-        server.wait(timeout=10)
-
+from xvfb import SCREEN_HEIGHT, SCREEN_WIDTH, private_display as xvfb  # noqa: E402,F401
 
 def _run(display, *command):
     done = subprocess.run(command, env=dict(os.environ, DISPLAY=display),
