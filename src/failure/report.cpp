@@ -74,8 +74,9 @@ void write_failure_report(std::string_view message, const SourceLocation& locati
     if (backtrace) {
         write_backtrace(*backtrace);
         if (*backtrace == BacktraceStyle::Short)
-            write_stderr_raw("note: Some details are omitted, run with `VARNEK_BACKTRACE=full` "
-                             "for a verbose backtrace.\n");
+            write_stderr_raw(
+                "note: the failure path's own frames and the start-up frames are left out; "
+                "VARNEK_BACKTRACE=full shows every frame\n");
     } else if (first_report.exchange(false)) {
         write_pieces({BACKTRACE_HINT_TEXT, "\n"});
     }

@@ -37,7 +37,7 @@ SERVER_STARTED = OK + " Servidor Next.js iniciado (PID: "
 SERVER_RUNNING = OK + " Servidor Next.js est\u00e1 corriendo"
 SERVER_EXITED = FAIL + " El servidor Next.js termin\u00f3 prematuramente: "
 SHELL_FAILED = FAIL + " La aplicaci\u00f3n Umbral fall\u00f3: "
-BACKTRACE_HINT = "note: run with `VARNEK_BACKTRACE=1` environment variable to display a backtrace"
+BACKTRACE_HINT = "note: set VARNEK_BACKTRACE=1 in the environment to see where the failing thread was"
 
 
 def quoted(path):
