@@ -1,7 +1,8 @@
 """The application context as context-dump prints it, built on the context thread.
 
 Environment: VARNEK_CONTEXT_DUMP (the built context-dump), VARNEK_ICON_PNG (icons/32x32.png),
-and for a cross build VARNEK_CONTEXT_DUMP_RUNNER (the program that runs it, e.g. wine64).
+for a cross build VARNEK_CONTEXT_DUMP_RUNNER (the program that runs it, e.g. wine64), and on
+Linux VARNEK_REFUSE_THREAD_CREATION (a library whose preloading makes thread creation fail).
 """
 
 import hashlib
@@ -13,8 +14,9 @@ import subprocess
 import unittest
 import zlib
 
-DUMP = [*os.environ.get("VARNEK_CONTEXT_DUMP_RUNNER", "").split(),
-        os.environ.get("VARNEK_CONTEXT_DUMP", "context-dump")]
+RUNNER = os.environ.get("VARNEK_CONTEXT_DUMP_RUNNER", "")
+DUMP = [*RUNNER.split(), os.environ.get("VARNEK_CONTEXT_DUMP", "context-dump")]
+REFUSE_THREADS = os.environ.get("VARNEK_REFUSE_THREAD_CREATION", "")
 ICONS = os.path.dirname(os.environ.get("VARNEK_ICON_PNG", "../../icons/32x32.png"))
 TEXT_VARIABLES = ("VARNEK_TEST_DEV_SERVER_URL", "VARNEK_TEST_FRONTEND_LOCATION",
                   "VARNEK_TEST_VERSION", "VARNEK_BACKTRACE")
@@ -222,7 +224,7 @@ class IconFiles(unittest.TestCase):
         self.assertEqual(sizes, {"icp5": 32, "ic11": 32, "icp6": 64, "ic07": 128, "ic08": 256})
 
 
-class ParseFailures(unittest.TestCase):
+class FatalFailures(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         texts = run_dump("--texts")
@@ -271,6 +273,23 @@ class ParseFailures(unittest.TestCase):
         self.assertEqual(context["config"]["buildSettings"]["devServerUrl"], "http://127.0.0.1:8080/app")
         self.assertEqual(context["product_info"]["version"],
                          {"major": 1, "minor": 2, "patch": 3, "pre": ["rc", 1], "build": ["build", "5"]})
+
+    @unittest.skipUnless(REFUSE_THREADS and not RUNNER, "needs a native Linux build")
+    def test_no_context_thread_is_reported_on_the_main_thread(self):
+        # The preloaded library comes before the sanitizer's runtime in the library list.
+        asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                      "verify_asan_link_order=0"]))
+        done = run_dump(LD_PRELOAD=REFUSE_THREADS, ASAN_OPTIONS=asan)
+        self.assertEqual(done.returncode, 101)
+        self.assertEqual(done.stdout, b"")
+        lines = done.stderr.decode().split("\n")
+        self.assertEqual(len(lines), 5, lines)
+        # The main thread's identifier is the process id.
+        self.assertEqual(lines[:2], ["", f"thread 'main' ({done.pid}) panicked at src\\main:106:14:"])
+        self.assertRegex(lines[2], r'^unable to create thread with 8MiB stack: '
+                                   r'Os \{ code: 11, kind: \w+, message: ".+" \}$')
+        # No context thread ran, so no context failure follows the note.
+        self.assertEqual(lines[3:], [self.texts["backtrace_hint_text"], ""])
 
 
 if __name__ == "__main__":
