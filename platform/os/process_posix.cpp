@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <spawn.h>
@@ -96,6 +97,27 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
+// The launcher ignores SIGPIPE for its own writes (prepare_standard_streams); the child starts
+// with the default action, which an ignored signal would otherwise keep across the exec.
+class SpawnAttributes {
+public:
+    SpawnAttributes() {
+        ::posix_spawnattr_init(&attributes_);
+        sigset_t defaults;
+        ::sigemptyset(&defaults);
+        ::sigaddset(&defaults, SIGPIPE);
+        ::posix_spawnattr_setsigdefault(&attributes_, &defaults);
+        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    const posix_spawnattr_t* get() const noexcept { return &attributes_; }
+
+private:
+    posix_spawnattr_t attributes_;
+};
+
 } // namespace
 
 Result<ChildProcess, SystemError> start_process(const ProcessSpec& spec) {
@@ -147,9 +169,10 @@ Result<ChildProcess, SystemError> start_process(const ProcessSpec& spec) {
     auto argv = pointers_to(arguments);
     auto envp = pointers_to(environment);
 
+    const SpawnAttributes attributes;
     pid_t pid = -1;
     // The program path is used as it stands: no search path is consulted.
-    if (const int rc = ::posix_spawn(&pid, spec.program.c_str(), actions.get(), nullptr,
+    if (const int rc = ::posix_spawn(&pid, spec.program.c_str(), actions.get(), attributes.get(),
                                      argv.data(), envp.data());
         rc != 0)
         return Err{system_error_from_code(rc)};

@@ -1,6 +1,7 @@
 #include "platform/os/process.hpp"
 #include "platform/os/thread.hpp"
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -101,6 +102,22 @@ TEST(StartProcess, WorkingFolderEnvironmentAndDescriptors) {
     ::unsetenv("PORT");
     ::unsetenv("port");
     ::unsetenv("VARNEK_KEPT");
+}
+
+TEST(StartProcess, TheChildGetsTheDefaultBrokenPipeAction) {
+    TempFolder folder;
+    // The launcher ignores SIGPIPE for its own writes; the server must not inherit that.
+    const auto previous = ::signal(SIGPIPE, SIG_IGN);
+    ProcessSpec spec = shell("grep SigIgn /proc/$$/status > report");
+    spec.working_folder = folder.path();
+    auto child = start_process(spec);
+    ::signal(SIGPIPE, previous);
+    ASSERT_TRUE(child.ok());
+    wait_for_exit(child.value());
+    const std::string report = folder.read("report");
+    ASSERT_NE(report.find(':'), std::string::npos) << report;
+    const auto ignored = std::stoull(report.substr(report.find(':') + 1), nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << report;
 }
 
 TEST(PollProcessExit, ReportsCodesSignalsAndRunning) {

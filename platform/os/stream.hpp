@@ -8,7 +8,8 @@
 namespace varnek {
 
 // First step of the entry: a standard stream the process was started without is given the null
-// device, so no file opened later can take its place (a no-op where streams cannot be missing so).
+// device, so no file opened later can take its place, and a write to a pipe whose reader has gone
+// fails with an error instead of ending the process (a no-op where neither can happen).
 void prepare_standard_streams() noexcept;
 
 // Writes the text to standard error in one call. A missing standard error succeeds silently;

@@ -1,6 +1,7 @@
 #include "platform/os/stream.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@ void prepare_standard_streams() noexcept {
             (void)::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
         }
     }
+    // A standard error whose reader has gone must fail the write, not end the process.
+    (void)::signal(SIGPIPE, SIG_IGN);
 }
 
 Status<SystemError> write_stderr_text(std::string_view text) {

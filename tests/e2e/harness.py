@@ -14,6 +14,7 @@ import shlex
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -36,6 +37,7 @@ RUNTIME_FOUND = OK + " Node.js portable encontrado: "
 SERVER_STARTED = OK + " Servidor Next.js iniciado (PID: "
 SERVER_RUNNING = OK + " Servidor Next.js est\u00e1 corriendo"
 SERVER_EXITED = FAIL + " El servidor Next.js termin\u00f3 prematuramente: "
+SERVER_CHECK_WARNING = WARN + " Advertencia al verificar el servidor: "
 SHELL_FAILED = FAIL + " La aplicaci\u00f3n Umbral fall\u00f3: "
 BACKTRACE_HINT = "note: set VARNEK_BACKTRACE=1 in the environment to see where the failing thread was"
 
@@ -112,14 +114,29 @@ def launcher_env(**changes):
     return env
 
 
-def run_launcher(app, stderr="pipe", env=None, as_user=None, timeout=60):
+# Execs its arguments with SIGCHLD ignored (and SIGPIPE, which Python ignores, back to default).
+_EXEC_WITH_SIGCHLD_IGNORED = (
+    "import os, signal, sys\n"
+    "signal.signal(signal.SIGPIPE, signal.SIG_DFL)\n"
+    "signal.signal(signal.SIGCHLD, signal.SIG_IGN)\n"
+    "os.execv(sys.argv[1], sys.argv[1:])\n"
+)
+
+
+def run_launcher(app, stderr="pipe", env=None, as_user=None, timeout=60, sigchld_ignored=False):
     """Runs the launcher as it is started from a desktop: no arguments, no standard input.
-    stderr: "pipe" (captured), "closed" (no stream at all) or a file path to write to."""
+    stderr: "pipe" (captured), "closed" (no stream at all), "broken" (a pipe whose reader has
+    gone) or a file path to write to. sigchld_ignored: the launcher inherits an ignored SIGCHLD,
+    as from a parent that never waits for its children, so the kernel reaps the server at once."""
     command = RUNNER + [str(app.executable)]
+    if sigchld_ignored:
+        # Innermost: a shell on the way would take the signal back for itself.
+        command = [sys.executable, "-c", _EXEC_WITH_SIGCHLD_IGNORED] + command
     if as_user is not None:
         account = pwd.getpwnam(as_user)
         command = ["setpriv", f"--reuid={account.pw_uid}", f"--regid={account.pw_gid}",
                    "--clear-groups"] + command
+    owned = None
     if stderr == "pipe":
         target = subprocess.PIPE
     elif stderr == "closed":
@@ -127,8 +144,12 @@ def run_launcher(app, stderr="pipe", env=None, as_user=None, timeout=60):
         # preexec function).
         command = ["sh", "-c", 'exec "$@" 2>&-', "sh"] + command
         target = subprocess.DEVNULL
+    elif stderr == "broken":
+        read_end, owned = os.pipe()
+        os.close(read_end)
+        target = owned
     else:
-        target = open(stderr, "wb")
+        owned = target = os.open(stderr, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
     try:
         done = subprocess.run(
             command,
@@ -140,8 +161,8 @@ def run_launcher(app, stderr="pipe", env=None, as_user=None, timeout=60):
             timeout=timeout,
         )
     finally:
-        if stderr not in ("pipe", "closed"):
-            target.close()
+        if owned is not None:
+            os.close(owned)
     text = done.stderr.decode("utf-8") if stderr == "pipe" else ""
     return Run(done.returncode, text)
 

@@ -18,6 +18,7 @@ from harness import (  # noqa: E402
     SCRIPT_FOUND,
     SCRIPT_MISSING,
     SEARCHED_IN,
+    SERVER_CHECK_WARNING,
     SERVER_EXITED,
     SERVER_RUNNING,
     SERVER_STARTED,
@@ -109,6 +110,7 @@ class StartUpWithoutServer(unittest.TestCase):
              lambda app: app.with_script("exit_with_code.js").with_runtime(executable=False),
              "closed", 101),
             ("full device, script absent", lambda app: app, "/dev/full", 101),
+            ("reader gone, script absent", lambda app: app, "broken", 101),
         ]
         for name, fill, stderr, status in cases:
             with self.subTest(name), harness.temporary_root() as root:
@@ -120,13 +122,13 @@ class ServerCheck(unittest.TestCase):
     """Paths through the start and the single check of the server, run side by side: each waits
     the launcher's three seconds."""
 
-    def run_case(self, fixture, env_changes, stderr="pipe", folder="app"):
+    def run_case(self, fixture, env_changes, stderr="pipe", folder="app", sigchld_ignored=False):
         with harness.temporary_root() as root:
             app = AppFolder(root, folder).with_script(fixture).with_runtime()
             # A server still running leads on to the window shell, whose toolkit's own leaks
             # would otherwise fail the sanitized build's exit status.
             env = harness.launcher_env(ASAN_OPTIONS="detect_leaks=0", **env_changes)
-            run = harness.run_launcher(app, stderr=stderr, env=env)
+            run = harness.run_launcher(app, stderr=stderr, env=env, sigchld_ignored=sigchld_ignored)
             report = app.resources / "server-report.json"
             recorded = json.loads(report.read_text()) if report.exists() else None
             alive = run.server_pid() is not None and harness.process_alive(run.server_pid())
@@ -143,6 +145,8 @@ class ServerCheck(unittest.TestCase):
             "still running": ("record_and_stay.js", preset, "pipe", "app"),
             "still running, accented folder": ("record_and_stay.js", {}, "pipe", ACCENTED),
             "still running, no standard error": ("record_and_stay.js", {}, "closed", "app"),
+            "ends two seconds after the check": ("record_and_stay.js", {"STAY_MS": "5000"}),
+            "exit not pollable": ("exit_with_code.js", {}, "pipe", "app", True),
         }
         with concurrent.futures.ThreadPoolExecutor(len(cases)) as pool:
             futures = {name: pool.submit(self.run_case, *args) for name, args in cases.items()}
@@ -182,6 +186,26 @@ class ServerCheck(unittest.TestCase):
                 self.assertTrue(recorded["stdoutIsPipe"] and recorded["stderrIsPipe"])
                 expected_env = dict(env, PORT="3000", HOSTNAME="127.0.0.1")
                 self.assertEqual(recorded["env"], expected_env)
+
+        # The check comes once: a later end goes unnoticed, and a failed poll only warns.
+        later_lines = [
+            ("ends two seconds after the check", SERVER_RUNNING),
+            ("exit not pollable", SERVER_CHECK_WARNING + "No child processes (os error 10)"),
+        ]
+        for name, check_line in later_lines:
+            with self.subTest(name):
+                app, _, run, _, _ = results[name]
+                self.assertEqual(run.status, 0, run.stderr)
+                self.assertEqual(run.lines[:5], [
+                    BANNER,
+                    SCRIPT_FOUND + quoted(app.script),
+                    RUNTIME_FOUND + quoted(app.runtime),
+                    f"{SERVER_STARTED}{run.server_pid()})",
+                    check_line,
+                ])
+                # The start goes on to the window shell (no display here).
+                self.assertEqual(len(run.lines), 6, run.stderr)
+                self.assertTrue(run.lines[5].startswith(SHELL_FAILED), run.stderr)
 
         with self.subTest("still running, no standard error"):
             _, _, run, recorded, alive = results["still running, no standard error"]
