@@ -1,6 +1,7 @@
 #include "src/context/app_context.hpp"
 #include "src/launcher/names.hpp"
 
+#include <cctype>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -155,6 +156,21 @@ TEST_F(BuiltContext, AuthorityGrantsNothingAndAssetsAreEmpty) {
     ASSERT_NE(context().assets, nullptr);
     for (std::string_view path : {"index.html", "/", ""})
         EXPECT_FALSE(context().assets->find_asset(path).has_value());
+}
+
+// The window shell's name recurs in the context's constants; they must follow SHELL_NAME.
+TEST_F(BuiltContext, ShellNameAgreesWithItsUsesInTheContext) {
+    std::string lower(SHELL_NAME);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const PermissionManifest& app = context().permission_authority.catalogue.at("core:app");
+    const std::string version_permission = "allow-" + lower + "-version";
+    ASSERT_TRUE(app.rules.contains(version_permission));
+    EXPECT_EQ(app.rules.at(version_permission).allow_commands,
+              std::vector<std::string>{lower + "_version"});
+    EXPECT_EQ(app.default_bundle->members.at(2), version_permission);
+    EXPECT_EQ(WindowSettings{}.title, SHELL_NAME);
+    EXPECT_TRUE(CHANNEL_FETCH_COMMAND.starts_with("plugin:__" + lower + "|"));
 }
 
 TEST(BuildAppContext, SeedsItsFiveMapsInOrder) {

@@ -19,9 +19,8 @@ std::string command_stem(std::string_view command);
 PermissionRule allow_command_rule(std::string_view command);
 PermissionRule deny_command_rule(std::string_view command);
 
-// One group of command permission pairs, as constant data.
+// One group of command permission pairs, as constant data; the catalogue names the group.
 struct PairGroupTable {
-    std::string_view name;
     std::span<const std::string_view> commands;        // ascending
     std::span<const std::string_view> default_members; // stored order
 };

@@ -24,8 +24,8 @@ constexpr std::array<Names, 1> SHELL_DEFAULT = {"allow-open"};
 
 } // namespace
 
-const PairGroupTable DIALOG_GROUP{"dialog", DIALOG_COMMANDS, DIALOG_DEFAULT};
-const PairGroupTable HTTP_GROUP{"http", HTTP_COMMANDS, HTTP_DEFAULT};
-const PairGroupTable SHELL_GROUP{"shell", SHELL_COMMANDS, SHELL_DEFAULT};
+const PairGroupTable DIALOG_GROUP{DIALOG_COMMANDS, DIALOG_DEFAULT};
+const PairGroupTable HTTP_GROUP{HTTP_COMMANDS, HTTP_DEFAULT};
+const PairGroupTable SHELL_GROUP{SHELL_COMMANDS, SHELL_DEFAULT};
 
 } // namespace varnek
