@@ -60,25 +60,8 @@ Path path_from_text(std::string_view text) {
 }
 
 std::string quoted_path_text(const Path& path) {
-    const std::string& bytes = path.native();
-    std::string out;
-    out.reserve(bytes.size() + 2);
-    out += '"';
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t start = at;
-        const auto c = decode_utf8(bytes, at);
-        if (!c) {
-            append_byte_escape(out, static_cast<unsigned char>(bytes[start]));
-        } else if (*c == '\\') {
-            out += "\\\\";
-        } else if (!is_showable(*c)) {
-            append_unicode_escape(out, *c);
-        } else {
-            out.append(bytes, start, at - start);
-        }
-    }
-    out += '"';
-    return out;
+    return quoted_text(path.native(),
+                       [](char32_t c) -> std::string_view { return c == '\\' ? "\\\\" : ""; });
 }
 
 } // namespace varnek

@@ -99,45 +99,45 @@ std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& at) noex
     return value;
 }
 
-std::string debug_quoted(std::string_view utf8) {
+std::string quoted_text(std::string_view utf8, CharacterEscape escape) {
     std::string out;
     out.reserve(utf8.size() + 2);
     out += '"';
     for (std::size_t at = 0; at < utf8.size();) {
         const std::size_t start = at;
         const auto c = decode_utf8(utf8, at);
-        if (!c) {
+        if (!c)
             append_byte_escape(out, static_cast<unsigned char>(utf8[start]));
-            continue;
-        }
-        switch (*c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '"':
-            out += "\\\"";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\0':
-            out += "\\0";
-            break;
-        default:
-            if (is_showable(*c))
-                out.append(utf8.substr(start, at - start));
-            else
-                append_unicode_escape(out, *c);
-        }
+        else if (const std::string_view escaped = escape(*c); !escaped.empty())
+            out += escaped;
+        else if (is_showable(*c))
+            out.append(utf8.substr(start, at - start));
+        else
+            append_unicode_escape(out, *c);
     }
     out += '"';
     return out;
+}
+
+std::string debug_quoted(std::string_view utf8) {
+    return quoted_text(utf8, [](char32_t c) -> std::string_view {
+        switch (c) {
+        case '\\':
+            return "\\\\";
+        case '"':
+            return "\\\"";
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        case '\t':
+            return "\\t";
+        case '\0':
+            return "\\0";
+        default:
+            return {};
+        }
+    });
 }
 
 } // namespace varnek

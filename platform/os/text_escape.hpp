@@ -22,6 +22,12 @@ void append_byte_escape(std::string& out, unsigned char byte);
 // Decodes the UTF-8 sequence at text[at]; none (and at + 1) for a byte that starts no valid one.
 std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& at) noexcept;
 
+// The UTF-8 text in double quotes: a byte that starts no UTF-8 sequence as "\x" + two hex digits,
+// a character for which `escape` gives a text as that text, any other unshowable one as "\u{…}",
+// and every other character as it stands.
+using CharacterEscape = std::string_view (*)(char32_t c);
+std::string quoted_text(std::string_view utf8, CharacterEscape escape);
+
 // The text in double quotes, with backslashes, quotes and unshowable characters escaped.
 std::string debug_quoted(std::string_view utf8);
 

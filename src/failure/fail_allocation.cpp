@@ -10,7 +10,7 @@ void fail_allocation(std::size_t size) noexcept {
     constexpr std::string_view head = "memory allocation of ";
     constexpr std::string_view tail = " bytes failed\n";
     char line[head.size() + 20 + tail.size()];
-    char* at = head.copy(line, head.size()) + line;
+    char* at = line + head.copy(line, head.size());
     at = std::to_chars(at, line + sizeof line, size).ptr;
     at += tail.copy(at, tail.size());
     write_stderr_raw(std::string_view(line, static_cast<std::size_t>(at - line)));

@@ -10,10 +10,6 @@
 
 namespace varnek {
 
-inline constexpr std::string_view MARK_SUCCESS = "✅";
-inline constexpr std::string_view MARK_FAILURE = "❌ ERROR:";
-inline constexpr std::string_view MARK_WARNING = "⚠️";
-
 namespace detail {
 inline constexpr std::string_view shell_failed_head = "❌ ERROR: La aplicación ";
 inline constexpr std::string_view shell_failed_tail = " falló: ";
