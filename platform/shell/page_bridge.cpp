@@ -41,8 +41,10 @@ std::string bridge_script(std::string_view transport) {
 }
 
 Result<PageRequest, std::string> parse_page_request(std::string_view message) {
+    // The parser takes a NUL for the end of its input; in a JSON text it can only be an error.
+    const bool has_nul = message.find('\0') != std::string_view::npos;
     auto json = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded())
+    if (has_nul || json.is_discarded())
         return Err{std::string(MALFORMED) + "not a JSON text"};
     if (!json.is_object())
         return Err{std::string(MALFORMED) + "expected an object"};

@@ -6,6 +6,7 @@ namespace varnek {
 namespace {
 
 TEST(PageRequest, ParsesTheBridgeFormAndRefusesEverythingElse) {
+    using namespace std::string_literals;
     struct Case {
         std::string message;
         std::string command; // empty: refused
@@ -21,6 +22,9 @@ TEST(PageRequest, ParsesTheBridgeFormAndRefusesEverythingElse) {
         {"{not json", "", "Malformed page call: not a JSON text"},
         {R"({"command":"a"} trailing)", "", "Malformed page call: not a JSON text"},
         {"\xff\xfe", "", "Malformed page call: not a JSON text"},
+        // A NUL is no JSON text, not its end.
+        {"{\"command\":\"a\"}\0 x"s, "", "Malformed page call: not a JSON text"},
+        {"\0"s, "", "Malformed page call: not a JSON text"},
         {R"(["ping"])", "", "Malformed page call: expected an object"},
         {"42", "", "Malformed page call: expected an object"},
         {R"({"args":{}})", "", R"(Malformed page call: "command" must be a non-empty string)"},

@@ -14,8 +14,9 @@ const std::string_view SHELL_LINK_SCRIPT = R"js((() => {
             const link = start && start.closest("a");
             if (!link)
                 return;
+            // A text that starts with a scheme is not empty; an SVG link's href is no text.
             const href = link.href;
-            if (href && schemes.some((scheme) => href.startsWith(scheme)) &&
+            if (typeof href === "string" && schemes.some((scheme) => href.startsWith(scheme)) &&
                 link.target === "_blank") {
                 window.__UMBRAL_INTERNALS__.invoke("plugin:shell|open", { path: href });
                 event.preventDefault();

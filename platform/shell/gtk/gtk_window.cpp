@@ -167,11 +167,14 @@ void GtkShellBackend::page_message(GtkShellWindow& window, JSCValue* value,
     call.window = window.id;
     if (const char* uri = webkit_web_view_get_uri(window.view))
         call.page_url = uri;
-    // Anything but a text reaches the shared code as an empty message, which it refuses.
+    // Anything but a text reaches the shared code as an empty message, which it refuses. The
+    // text is taken whole, past any NUL in it, so a page cannot have its tail ignored.
     if (jsc_value_is_string(value)) {
-        char* text = jsc_value_to_string(value);
-        call.message = text;
-        g_free(text);
+        GBytes* bytes = jsc_value_to_string_as_bytes(value);
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+        call.message.assign(data != nullptr ? data : "", size);
+        g_bytes_unref(bytes);
     }
     pending_.emplace(
         call.id, PendingReply{decltype(PendingReply::reply)(webkit_script_message_reply_ref(reply)),

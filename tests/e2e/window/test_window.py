@@ -33,6 +33,12 @@ UNEXPECTED_ERROR_TEXT = "a result held an error where success was required"
 PAGE_GREEN, PAGE_YELLOW = "#1D6F42", "#F4C20D"
 
 
+def open_message(address):
+    """The bridge message of the link script's call for address."""
+    return json.dumps({"command": "plugin:shell|open", "args": {"path": address}},
+                      separators=(",", ":"))
+
+
 def window_env(root, display, **changes):
     """display None: no DISPLAY at all."""
     env = harness.launcher_env(
@@ -208,6 +214,8 @@ class FullRun(unittest.TestCase):
             "notJson": "Malformed page call: not a JSON text",
             "notText": "Malformed page call: not a JSON text",
             "noCommand": 'Malformed page call: "command" must be a non-empty string',
+            # Read whole: the part after the NUL is not dropped.
+            "nulTail": "Malformed page call: not a JSON text",
         }
         for key, text in cases.items():
             with self.subTest(key):
@@ -222,8 +230,33 @@ class FullRun(unittest.TestCase):
         real = self.real_click["clicks"]
         self.assertEqual([(c["id"], c["trusted"], c["defaultPrevented"]) for c in real],
                          [("big", True, True)])
+        self.assertEqual(real[0]["sent"], [open_message("https://example.invalid/big")])
         self.assertEqual(self.real_click["location"], "http://localhost:3000/")
         self.assertEqual(len(self.windows_after_clicks), 1)
+
+    def test_link_script_hands_qualifying_links_to_open_and_leaves_the_rest(self):
+        # Clicked element: the address handed to "plugin:shell|open", or None when the click is
+        # left alone (no call, default action kept).
+        cases = {
+            "absolute": "https://example.invalid/absolute",
+            "relative-inner": "http://localhost:3000/relative-target",
+            "mail": "mailto:someone@example.invalid",
+            "phone": "tel:+34000000000",
+            "other-scheme": None,
+            "same-window": None,
+            "no-address": None,
+            "not-a-link": None,
+            "inner-text": None,  # the closest "a" decides, not the qualifying one around it
+            "svg-text": None,  # an SVG link's href is no text
+        }
+        clicks = {click["target"]: click for click in self.links["clicks"]}
+        self.assertEqual(sorted(clicks), sorted(cases))
+        for target, address in cases.items():
+            with self.subTest(target):
+                self.assertEqual(clicks[target]["defaultPrevented"], address is not None)
+                self.assertEqual(clicks[target]["sent"],
+                                 [open_message(address)] if address else [])
+        self.assertEqual(self.links["errors"], [])
 
     def test_ordinary_link_still_followed(self):
         self.assertEqual(self.landed["location"], "http://localhost:3000/landed")
