@@ -43,7 +43,7 @@ configure() {
 }
 
 build() {
-  cmake --build "$build" --target varnek fake_node varnek_alloc_failure os_probe
+  cmake --build "$build" --target varnek fake_node varnek_alloc_failure os_probe webview2_abi_probe
 }
 
 wine_tests() {

@@ -15,35 +15,11 @@ bool is_separator(wchar_t c) {
     return c == L'\\' || c == L'/';
 }
 
-// "C:" alone: a drive without a root, to which a component is appended without a separator.
-bool is_bare_drive(const std::wstring& path) {
-    return path.size() == 2 && path[1] == L':' &&
-           ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
-}
-
 bool is_high_surrogate(wchar_t c) {
     return c >= 0xD800 && c <= 0xDBFF;
 }
 bool is_low_surrogate(wchar_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 } // namespace
@@ -70,7 +46,7 @@ std::optional<Path> parent_path(const Path& path) {
 
 Path join_path(const Path& base, std::string_view component) {
     std::wstring joined = base.native();
-    if (!joined.empty() && !is_separator(joined.back()) && !is_bare_drive(joined))
+    if (!joined.empty() && !is_separator(joined.back()))
         joined += L'\\';
     joined += win32::widen(component);
     return Path(std::move(joined));
@@ -104,25 +80,31 @@ Path path_from_text(std::string_view text) {
 }
 
 std::string quoted_path_text(const Path& path) {
-    const std::wstring& units = path.native();
+    const std::wstring_view units = path.native();
     std::string out;
     out.reserve(units.size() + 2);
     out += '"';
-    for (std::size_t at = 0; at < units.size(); ++at) {
-        char32_t c = units[at];
-        if (is_high_surrogate(units[at]) && at + 1 < units.size() &&
-            is_low_surrogate(units[at + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(units[at + 1]) - 0xDC00);
-            ++at;
-        }
+    // Runs of characters shown as they are go to UTF-8 whole; the others are written one by one.
+    std::size_t shown_from = 0;
+    const auto show_run = [&](std::size_t end) {
+        out += win32::narrow(units.substr(shown_from, end - shown_from));
+    };
+    for (std::size_t at = 0; at < units.size();) {
+        const std::size_t start = at;
+        char32_t c = units[at++];
+        if (is_high_surrogate(units[start]) && at < units.size() && is_low_surrogate(units[at]))
+            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(units[at++]) - 0xDC00);
         // An unpaired surrogate is unshowable, so it is escaped with the rest.
+        if (c != U'\\' && is_showable(c))
+            continue;
+        show_run(start);
         if (c == U'\\')
             out += "\\\\";
-        else if (!is_showable(c))
-            append_unicode_escape(out, c);
         else
-            append_utf8(out, c);
+            append_unicode_escape(out, c);
+        shown_from = at;
     }
+    show_run(units.size());
     out += '"';
     return out;
 }

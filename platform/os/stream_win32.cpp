@@ -25,12 +25,19 @@ bool needs_wide_console(HANDLE handle) noexcept {
     return GetConsoleMode(handle, &mode) && GetConsoleOutputCP() != UTF8_CODE_PAGE;
 }
 
+bool write_failed(DWORD code) noexcept {
+    SetLastError(code);
+    return false;
+}
+
 bool write_bytes(HANDLE handle, std::string_view bytes) noexcept {
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 30));
         DWORD written = 0;
         if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr))
             return false;
+        if (written == 0)
+            return write_failed(ERROR_WRITE_FAULT); // would loop for ever
         bytes.remove_prefix(written);
     }
     return true;
@@ -38,10 +45,14 @@ bool write_bytes(HANDLE handle, std::string_view bytes) noexcept {
 
 bool write_console(HANDLE handle, std::wstring_view text) noexcept {
     while (!text.empty()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 8192));
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 8192));
+        if (chunk < text.size() && text[chunk - 1] >= 0xD800 && text[chunk - 1] <= 0xDBFF)
+            --chunk; // a surrogate pair stays in one piece
         DWORD written = 0;
         if (!WriteConsoleW(handle, text.data(), chunk, &written, nullptr))
             return false;
+        if (written == 0)
+            return write_failed(ERROR_WRITE_FAULT);
         text.remove_prefix(written);
     }
     return true;

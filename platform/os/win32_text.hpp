@@ -1,6 +1,6 @@
 #pragma once
 
-// UTF-8 <-> UTF-16 conversion for the Win32 files of platform/os (internal to the module).
+// UTF-8 <-> UTF-16 conversion for the Win32 code of platform/ (the OS layer and the shell).
 
 #include <string>
 #include <string_view>

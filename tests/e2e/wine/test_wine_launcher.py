@@ -29,6 +29,7 @@ PROGRAMS = BUILD / "wine-test-programs"
 FAKE_NODE = PROGRAMS / "node.exe"
 ALLOC_FAILURE = PROGRAMS / "varnek_alloc_failure.exe"
 OS_PROBE = PROGRAMS / "os_probe.exe"
+ABI_PROBE = PROGRAMS / "webview2_abi_probe.exe"
 
 # What Windows gives a process ended by the fail-fast request (STATUS_STACK_BUFFER_OVERRUN); a
 # Unix parent of Wine sees its low byte.
@@ -38,6 +39,8 @@ MISSING_RUNTIME = (
     h.SHELL_FAILED + 'Display("the WebView2 runtime is not installed (no EdgeUpdate registry '
     'entry, no WebView2Loader.dll beside the executable)")'
 )
+# Besides its WINE... variables, the names that Wine sets anew in each process it starts.
+WINE_ADDED = ("SYSTEMDRIVE", "SYSTEMROOT")
 REPORT_HEAD = re.compile(r"^thread 'main' \((\d+)\) panicked at (.+):$")
 
 prefix = None
@@ -150,7 +153,9 @@ class StartUpTable(unittest.TestCase):
         # No blank in the folder: the program quoted, the script bare.
         self.assertEqual(record["command_line"], f'"{app.runtime}" {app.script}')
         self.assertEqual(record["working_folder"], app.windows_dir + "\\resources")
-        self.assertEqual((record["stdout"], record["stderr"]), ("pipe", "pipe"))
+        # Standard input is the launcher's own (/dev/null, a character device under Wine).
+        self.assertEqual((record["stdin"], record["stdout"], record["stderr"]),
+                         ("char", "pipe", "pipe"))
 
     def test_folder_with_blank_and_accents_quotes_both_paths(self):
         app = WineApp("con blanco ñandú", script="exit 0\n")
@@ -163,7 +168,8 @@ class StartUpTable(unittest.TestCase):
         self.assertEqual(status, 0)
 
     def test_early_exit_codes_are_written_unsigned(self):
-        for code in [0, 1, 2147483648, 3000000000]:
+        # 259 is the code that the system also reports for a process still running.
+        for code in [0, 1, 259, 2147483648, 3000000000]:
             with self.subTest(code=code):
                 app = WineApp(f"exit-{code}", script=f"exit {code}\n")
                 status, err = app.run()
@@ -189,6 +195,11 @@ class StartUpTable(unittest.TestCase):
         self.assertEqual(values["HOSTNAME"], "127.0.0.1")
         self.assertEqual(values["VARNEK_KEPT"], "kept value")
         self.assertIn("PATH", {name.upper() for name in names})
+        # Sorted as Windows expects: by name, letter case ignored (compared in upper case). Wine
+        # appends variables of its own to every new process's block; they are left out.
+        keys = [variable_name(entry).upper() for entry in environment]
+        keys = [key for key in keys if not key.startswith("WINE") and key not in WINE_ADDED]
+        self.assertEqual(keys, sorted(keys))
 
     def test_server_keeps_running_after_the_launcher_ends(self):
         app = WineApp("outlives", script="sleep 12\n")
@@ -252,12 +263,22 @@ class StartUpTable(unittest.TestCase):
         self.assertEqual(status, 0)
 
 
+def probe(program, *requests, timeout=60):
+    """The lines that a probe program prints for its requests."""
+    completed = subprocess.run([WINE, str(program), *requests], env=wine_env(),
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout,
+                               check=True)
+    return completed.stdout.decode("utf-8").splitlines()
+
+
+def variable_name(entry):
+    """The name of an environment entry; hidden per-drive entries ("=C:=C:\\") begin with "="."""
+    return entry[:entry.find("=", 1)]
+
+
 class PathTexts(unittest.TestCase):
     def probe(self, *requests):
-        completed = subprocess.run([WINE, str(OS_PROBE), *requests], env=wine_env(),
-                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
-                                   check=True)
-        return completed.stdout.decode("utf-8").splitlines()
+        return probe(OS_PROBE, *requests)
 
     def test_quoted_path_text_of_utf16_paths(self):
         cases = [
@@ -276,11 +297,68 @@ class PathTexts(unittest.TestCase):
         cases = [
             ("C:\\apps", "resources", '"C:\\\\apps\\\\resources"'),
             ("C:\\", "resources", '"C:\\\\resources"'),
+            ("C:", "resources", '"C:\\\\resources"'),
             ("C:\\apps\\", "x", '"C:\\\\apps\\\\x"'),
             ("C:/apps/", "x", '"C:/apps/x"'),
         ]
         requests = [f"join:{base}|{name}" for base, name, _ in cases]
         self.assertEqual(self.probe(*requests), [expected for *_, expected in cases])
+
+
+class ChildCommandLine(unittest.TestCase):
+    def test_arguments_are_quoted_so_the_child_splits_them_back(self):
+        # (argument, as written on the command line); each is followed by a bare "sentinel".
+        cases = [
+            ("C:\\apps\\server.js", "C:\\apps\\server.js"),
+            ("C:\\con blanco\\server.js", '"C:\\con blanco\\server.js"'),
+            ("tab\there", '"tab\there"'),
+            ("", '""'),
+            ('a"b', 'a\\"b'),
+            ('a\\"b', 'a\\\\\\"b'),
+            ('say "hi" now', '"say \\"hi\\" now"'),
+            ("bare\\", "bare\\"),
+            ("a b\\", '"a b\\\\"'),
+            ("a b\\\\", '"a b\\\\\\\\"'),
+        ]
+        root = prefix / "drive_c" / "spawned"
+        shutil.rmtree(root, ignore_errors=True)
+        requests = []
+        for i, (argument, _) in enumerate(cases):
+            (root / str(i)).mkdir(parents=True)
+            units = "".join(f"{u:04x}" for u in utf16_units(argument))
+            requests.append(f"spawn:C:\\spawned\\{i}|{units}")
+        self.assertEqual(probe(OS_PROBE, *requests, timeout=120),
+                         ["ExitStatus(ExitStatus(0))"] * len(cases))
+        for i, (argument, written) in enumerate(cases):
+            with self.subTest(argument=argument):
+                record = json.loads((root / str(i) / "fake_node_record.json").read_text())
+                self.assertTrue(record["command_line"].endswith(f'" {written} sentinel'),
+                                record["command_line"])
+                self.assertEqual(record["arguments"], [argument, "sentinel"])
+
+
+class ContextThread(unittest.TestCase):
+    def test_thread_gets_its_stack_reserve_and_name(self):
+        self.assertEqual(probe(OS_PROBE, "thread:8388608"), ["8388608 probe thread"])
+
+
+class WebView2Interfaces(unittest.TestCase):
+    def test_each_method_goes_through_its_published_slot(self):
+        # Slots of the published interface references (0 to 2 are IUnknown's).
+        expected = [
+            "Environment.CreateCoreWebView2Controller 3",
+            "Controller.put_Bounds 6",
+            "Controller.Close 24",
+            "Controller.get_CoreWebView2 25",
+            "WebView.Navigate 5",
+            "WebView.AddScriptToExecuteOnDocumentCreated 27",
+            "WebView.PostWebMessageAsJson 32",
+            "WebView.add_WebMessageReceived 34",
+            "MessageArgs.get_Source 3",
+            "MessageArgs.TryGetWebMessageAsString 5",
+            "handler answers",
+        ]
+        self.assertEqual(probe(ABI_PROBE), expected)
 
 
 def utf16_units(text):

@@ -1,5 +1,6 @@
-// Stands in for node.exe in the Wine tests. It writes what it was started with into
-// "fake_node_record.json" in its working folder, then runs its "script" (the file named by its
+// Stands in for node.exe in the Wine tests. It writes what it was started with (its command line
+// and the arguments that the system's parser splits from it) into "fake_node_record.json" in its
+// working folder, then runs its "script" (the file named by its
 // first argument), one command a line:
 //   exit N      end with exit code N (0 to 4294967295)
 //   sleep S     wait S seconds
@@ -56,8 +57,19 @@ const char* handle_kind(DWORD id) {
     }
 }
 
+std::string json_arguments() {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::string list = "[";
+    for (int i = 1; i < count; ++i)
+        list += (i > 1 ? ", " : "") + json_string(arguments[i], wcslen(arguments[i]));
+    LocalFree(arguments);
+    return list + "]";
+}
+
 void write_record() {
     std::string record = "{\n  \"command_line\": " + json_string(GetCommandLineW());
+    record += ",\n  \"arguments\": " + json_arguments();
     wchar_t folder[32768];
     const DWORD folder_length = GetCurrentDirectoryW(32768, folder);
     record += ",\n  \"working_folder\": " + json_string(folder, folder_length);

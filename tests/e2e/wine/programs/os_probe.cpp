@@ -1,13 +1,21 @@
-// Prints the Win32 OS layer's text forms for the Wine tests, one line per argument:
-//   quote:<hex>          quoted_path_text of the UTF-16 units given as 4-digit hex groups
-//   join:<base>|<name>   join_path(base, name), both UTF-8
+// Prints the Win32 OS layer's results for the Wine tests, one line per argument:
+//   quote:<hex>            quoted_path_text of the UTF-16 units given as 4-digit hex groups
+//   join:<base>|<name>     join_path(base, name), both UTF-8
+//   spawn:<folder>|<hex>   starts node.exe (beside this program) in the folder with two arguments,
+//                          the UTF-16 units of <hex> and "sentinel", and prints its exit status
+//   thread:<reserve>       the stack reserve and name seen by a thread started with that reserve
 
 #include "platform/os/paths.hpp"
+#include "platform/os/process.hpp"
+#include "platform/os/thread.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <windows.h>
 
 namespace {
 
@@ -18,16 +26,57 @@ std::wstring units_from_hex(std::string_view hex) {
     return units;
 }
 
+std::pair<std::string_view, std::string_view> split(std::string_view text) {
+    const std::size_t bar = text.find('|');
+    return {text.substr(0, bar), text.substr(bar + 1)};
+}
+
+std::string spawn(std::string_view folder, std::string_view argument_hex) {
+    const auto program = varnek::executable_path();
+    if (!program)
+        return "no executable path";
+    varnek::ProcessSpec spec{varnek::join_path(*varnek::parent_path(program.value()), "node.exe")};
+    spec.arguments = {varnek::Path(units_from_hex(argument_hex)), varnek::Path(L"sentinel")};
+    spec.working_folder = varnek::path_from_text(folder);
+    auto child = varnek::start_process(spec);
+    if (!child)
+        return varnek::os_error_debug_text(child.error());
+    for (;;) {
+        auto polled = varnek::poll_process_exit(child.value());
+        if (!polled)
+            return varnek::os_error_debug_text(polled.error());
+        if (const auto* status = std::get_if<varnek::ExitStatus>(&polled.value()))
+            return varnek::exit_status_text(*status);
+        varnek::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::string thread(std::string_view reserve) {
+    std::string seen = "no thread";
+    auto started = varnek::spawn_raw_thread("probe thread", std::stoul(std::string(reserve)), [&] {
+        ULONG_PTR low = 0, high = 0;
+        GetCurrentThreadStackLimits(&low, &high);
+        seen = std::to_string(high - low) + " " + std::string(varnek::current_thread_name());
+    });
+    if (!started)
+        return varnek::os_error_debug_text(started.error());
+    started.value().join();
+    return seen;
+}
+
 std::string probe(std::string_view request) {
     if (request.starts_with("quote:"))
         return varnek::quoted_path_text(varnek::Path(units_from_hex(request.substr(6))));
     if (request.starts_with("join:")) {
-        const std::string_view rest = request.substr(5);
-        const std::size_t bar = rest.find('|');
-        const varnek::Path joined =
-            varnek::join_path(varnek::path_from_text(rest.substr(0, bar)), rest.substr(bar + 1));
-        return varnek::quoted_path_text(joined);
+        const auto [base, name] = split(request.substr(5));
+        return varnek::quoted_path_text(varnek::join_path(varnek::path_from_text(base), name));
     }
+    if (request.starts_with("spawn:")) {
+        const auto [folder, argument] = split(request.substr(6));
+        return spawn(folder, argument);
+    }
+    if (request.starts_with("thread:"))
+        return thread(request.substr(7));
     return "unknown request";
 }
 
