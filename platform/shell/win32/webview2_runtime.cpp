@@ -1,6 +1,9 @@
 #include "platform/shell/win32/webview2_runtime.hpp"
 
+#include "platform/os/paths.hpp"
+
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace varnek::webview2 {
@@ -29,11 +32,15 @@ std::wstring registry_text(HKEY root, const std::wstring& key, const wchar_t* na
     return value;
 }
 
-std::wstring executable_folder() {
-    wchar_t path[32768];
-    const DWORD length = GetModuleFileNameW(nullptr, path, 32768);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+// WebView2Loader.dll beside the executable, by its full path (never a search of the DLL path).
+std::optional<std::wstring> loader_beside_executable() {
+    const auto executable = executable_path();
+    if (!executable)
+        return std::nullopt;
+    const auto folder = parent_path(executable.value());
+    if (!folder)
+        return std::nullopt;
+    return join_path(*folder, "WebView2Loader.dll").native();
 }
 
 // The folder of the installed runtime ("...\EdgeWebView\Application\<version>"), or none.
@@ -71,8 +78,8 @@ HRESULT EnvironmentFactory::create(const std::wstring& user_data_folder,
 
 Result<EnvironmentFactory, std::string> find_webview2_runtime() {
     EnvironmentFactory factory;
-    const std::wstring loader_path = executable_folder() + L"WebView2Loader.dll";
-    if (HMODULE loader = LoadLibraryW(loader_path.c_str())) {
+    const auto loader_path = loader_beside_executable();
+    if (HMODULE loader = loader_path ? LoadLibraryW(loader_path->c_str()) : nullptr) {
         factory.loader_entry =
             reinterpret_cast<CreateEnvironmentWithOptions>(reinterpret_cast<void*>(
                 GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));

@@ -1,5 +1,6 @@
 #include "platform/shell/win32/win32_backend.hpp"
 
+#include "platform/os/win32_text.hpp"
 #include "platform/shell/win32/com_handler.hpp"
 #include "platform/shell/win32/win32_icon.hpp"
 
@@ -42,30 +43,11 @@ constexpr std::string_view PAGE_TRANSPORT = R"js((() => {
     });
 })())js";
 
-std::wstring widen(std::string_view text) {
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-    return wide;
-}
-
-std::string narrow(const wchar_t* text) {
-    if (text == nullptr || *text == L'\0')
-        return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), length, nullptr, nullptr);
-    bytes.pop_back(); // the terminator
-    return bytes;
-}
-
 // A text that the runtime allocated, freed with the COM allocator.
 struct CoText {
     LPWSTR text = nullptr;
     ~CoText() { CoTaskMemFree(text); }
+    std::string utf8() const { return text == nullptr ? std::string() : narrow(text); }
 };
 
 std::string hresult_text(HRESULT result) {
@@ -394,7 +376,7 @@ void Win32ShellBackend::received_message(BackendWindowId window,
     if (FAILED(args->TryGetWebMessageAsString(&message.text)))
         return; // not sent by the transport
     args->get_Source(&source.text);
-    const auto envelope = nlohmann::json::parse(narrow(message.text), nullptr, false);
+    const auto envelope = nlohmann::json::parse(message.utf8(), nullptr, false);
     if (!envelope.is_object() || !envelope.contains("id") || !envelope["id"].is_number() ||
         !envelope.contains("text") || !envelope["text"].is_string())
         return;
@@ -402,7 +384,7 @@ void Win32ShellBackend::received_message(BackendWindowId window,
     pending_calls_.emplace(id, PendingCall{window, envelope["id"].get<double>()});
     if (events_ != nullptr)
         events_->page_call(
-            PageCall{id, window, narrow(source.text), envelope["text"].get<std::string>()});
+            PageCall{id, window, source.utf8(), envelope["text"].get<std::string>()});
 }
 
 void Win32ShellBackend::reply(PageCallId call, PageReply reply) {
@@ -424,23 +406,17 @@ LRESULT Win32ShellBackend::window_message(HostedWindow& window, UINT message, WP
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
         const UINT dpi = GetDpiForWindow(window.window);
-        const WindowLimits& limits = window.limits;
-        if (limits.min_width || limits.min_height) {
-            const SIZE least = outer_size(limits.min_width.value_or(0),
-                                          limits.min_height.value_or(0), window.style, dpi);
-            if (limits.min_width)
-                info->ptMinTrackSize.x = least.cx;
-            if (limits.min_height)
-                info->ptMinTrackSize.y = least.cy;
-        }
-        if (limits.max_width || limits.max_height) {
-            const SIZE most = outer_size(limits.max_width.value_or(0),
-                                         limits.max_height.value_or(0), window.style, dpi);
-            if (limits.max_width)
-                info->ptMaxTrackSize.x = most.cx;
-            if (limits.max_height)
-                info->ptMaxTrackSize.y = most.cy;
-        }
+        // Only the limits that are set replace the system's own.
+        const auto limit = [&](std::optional<double> width, std::optional<double> height,
+                               POINT& track) {
+            const SIZE outer = outer_size(width.value_or(0), height.value_or(0), window.style, dpi);
+            if (width)
+                track.x = outer.cx;
+            if (height)
+                track.y = outer.cy;
+        };
+        limit(window.limits.min_width, window.limits.min_height, info->ptMinTrackSize);
+        limit(window.limits.max_width, window.limits.max_height, info->ptMaxTrackSize);
         return 0;
     }
     case WM_SIZE:

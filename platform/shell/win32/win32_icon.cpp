@@ -1,6 +1,7 @@
 #include "platform/shell/win32/win32_icon.hpp"
 
-#include <cstring>
+#include <cstdint>
+#include <vector>
 
 namespace varnek::win32 {
 
@@ -36,9 +37,12 @@ HICON create_icon(const WindowIconPixels& pixels) {
         out[i * 4 + 2] = in[0];
         out[i * 4 + 3] = in[3];
     }
-    // With an alpha channel the mask is unused, but an icon needs one.
+    // With an alpha channel the mask is mostly unused, but an icon needs one: all zero, so that
+    // where it is used it lets the colours through. Its rows are padded to 16 bits.
+    const std::vector<std::uint8_t> clear(std::size_t{(pixels.width + 15) / 16 * 2} *
+                                          pixels.height);
     const HBITMAP mask = CreateBitmap(static_cast<int>(pixels.width),
-                                      static_cast<int>(pixels.height), 1, 1, nullptr);
+                                      static_cast<int>(pixels.height), 1, 1, clear.data());
     ICONINFO info{TRUE, 0, 0, mask, color};
     const HICON icon = mask != nullptr ? CreateIconIndirect(&info) : nullptr;
     if (mask != nullptr)
