@@ -202,7 +202,7 @@ class StartUpTable(unittest.TestCase):
         self.assertEqual(keys, sorted(keys))
 
     def test_server_keeps_running_after_the_launcher_ends(self):
-        app = WineApp("outlives", script="sleep 12\n")
+        app = WineApp("outlives", script="sleep 12\nwrite\n")
         status, err = app.run()
         self.assertEqual(status, 0)
         self.assertIn(h.SERVER_RUNNING, err.split("\n"))
@@ -212,6 +212,8 @@ class StartUpTable(unittest.TestCase):
         while not ended.exists() and time.monotonic() < deadline:
             time.sleep(0.2)
         self.assertTrue(ended.exists(), "the server did not run to its end")
+        # The launcher's reading end is closed, and the server never held a copy of it.
+        self.assertRegex((app.resources / "fake_node_write").read_text(), r"^failed \d+\n$")
 
     def test_without_standard_error_every_step_still_runs(self):
         app = WineApp("no-stderr", script="exit 0\n")

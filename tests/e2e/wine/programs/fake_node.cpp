@@ -4,6 +4,8 @@
 // first argument), one command a line:
 //   exit N      end with exit code N (0 to 4294967295)
 //   sleep S     wait S seconds
+//   write       write a line to standard output and leave "fake_node_write" beside the record,
+//               "written" or "failed <error>"
 // and ends with code 0 after the last line, leaving "fake_node_ended" beside the record.
 
 #include <cstdio>
@@ -95,6 +97,16 @@ std::wstring script_path() {
     return path;
 }
 
+// Once nobody holds the pipe's reading end any more, the write fails.
+void write_standard_output() {
+    const char line[] = "server output\n";
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, sizeof line - 1, &written, nullptr) != 0;
+    std::ofstream(L"fake_node_write", std::ios::binary)
+        << (ok ? std::string("written") : "failed " + std::to_string(GetLastError())) << "\n";
+}
+
 } // namespace
 
 int main() {
@@ -110,6 +122,8 @@ int main() {
             ExitProcess(static_cast<UINT>(value));
         if (command == "sleep")
             Sleep(static_cast<DWORD>(value * 1000));
+        if (command == "write")
+            write_standard_output();
     }
     std::ofstream(L"fake_node_ended", std::ios::binary) << "ended\n";
     return 0;
