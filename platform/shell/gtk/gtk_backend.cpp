@@ -113,8 +113,7 @@ void GtkShellBackend::run(BackendEvents& events) {
         accepting_ = false;
     }
     events_ = nullptr;
-    if (escaped_)
-        std::rethrow_exception(std::exchange(escaped_, nullptr));
+    loop_failure_.rethrow_if_failed();
 }
 
 void GtkShellBackend::window_destroyed(BackendWindowId id) {

@@ -3,8 +3,8 @@
 // The GTK 3 + WebKitGTK 4.1 backend of the window shell.
 
 #include "platform/shell/backend.hpp"
+#include "platform/shell/loop_failure.hpp"
 
-#include <exception>
 #include <gtk/gtk.h>
 #include <map>
 #include <memory>
@@ -68,14 +68,7 @@ public:
     // Runs an event of the shared code; an exception stops the loop and is kept for run().
     template <class F>
     void guarded(F&& event) noexcept {
-        if (escaped_)
-            return;
-        try {
-            event();
-        } catch (...) {
-            escaped_ = std::current_exception();
-            gtk_main_quit();
-        }
+        loop_failure_.guard(std::forward<F>(event), [] { gtk_main_quit(); });
     }
 
 private:
@@ -83,7 +76,7 @@ private:
 
     std::thread::id loop_thread_;
     BackendEvents* events_ = nullptr;
-    std::exception_ptr escaped_;
+    LoopFailure loop_failure_;
     std::map<Path, ObjectRef<WebKitWebContext>> contexts_;
     std::map<BackendWindowId, std::unique_ptr<GtkShellWindow>> windows_;
     std::map<PageCallId, PendingReply> pending_;

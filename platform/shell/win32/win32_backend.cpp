@@ -172,15 +172,7 @@ std::string_view Win32ShellBackend::page_transport() const {
 
 template <class Event>
 void Win32ShellBackend::guarded(Event&& event) {
-    if (failure_)
-        return;
-    try {
-        event();
-    } catch (...) {
-        // Never across the system's frames: kept, and rethrown by run() after the loop.
-        failure_ = std::current_exception();
-        PostQuitMessage(0);
-    }
+    loop_failure_.guard(std::forward<Event>(event), [] { PostQuitMessage(0); });
 }
 
 template <class Done>
@@ -465,7 +457,7 @@ void Win32ShellBackend::run_posted_tasks() {
             posted_.pop_front();
         }
         guarded(task);
-        if (failure_)
+        if (loop_failure_.failed())
             return;
     }
 }
@@ -473,7 +465,7 @@ void Win32ShellBackend::run_posted_tasks() {
 void Win32ShellBackend::run(BackendEvents& events) {
     events_ = &events;
     guarded([&] { events.loop_started(); });
-    if (!failure_ && windows_.empty())
+    if (!loop_failure_.failed() && windows_.empty())
         PostQuitMessage(0);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -486,8 +478,7 @@ void Win32ShellBackend::run(BackendEvents& events) {
         posted_.clear();
     }
     events_ = nullptr;
-    if (failure_)
-        std::rethrow_exception(std::exchange(failure_, nullptr));
+    loop_failure_.rethrow_if_failed();
 }
 
 bool Win32ShellBackend::on_loop_thread() const {

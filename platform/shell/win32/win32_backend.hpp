@@ -4,11 +4,11 @@
 // and the thread's message loop as the event loop.
 
 #include "platform/shell/backend.hpp"
+#include "platform/shell/loop_failure.hpp"
 #include "platform/shell/win32/com_ptr.hpp"
 #include "platform/shell/win32/webview2_runtime.hpp"
 
 #include <deque>
-#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -77,7 +77,7 @@ private:
     BackendWindowId next_window_ = 1;
     PageCallId next_call_ = 1;
     BackendEvents* events_ = nullptr;
-    std::exception_ptr failure_;
+    LoopFailure loop_failure_;
     bool com_ready_ = false;
     DWORD loop_thread_ = 0;
     HWND task_window_ = nullptr;
