@@ -1,6 +1,6 @@
 // Test support, loaded with LD_PRELOAD: every thread creation of the process fails as when the
-// system has no room for another thread. Declared by hand, since <pthread.h> would fix its
-// exception specification.
+// system has no room for another thread. Declared by hand, since <pthread.h> declares it
+// noexcept.
 
 #include <cerrno>
 
