@@ -3,8 +3,8 @@
 // The seam between the window shell's shared code and one windowing backend (GTK, Win32).
 // The shared code decides everything: which windows exist, their first location, the scripts
 // of every page and the answer to every page call. A backend only carries it out on its
-// platform. Adding a backend means one new folder with a make_shell_backend() of its own, and
-// the line in CMakeLists.txt here that picks that folder for its platform.
+// platform. Adding a backend means one new folder with a make_shell_backend() of its own, whose
+// CMakeLists.txt builds it only on its platform and names it in VARNEK_SHELL_BACKEND.
 
 #include "platform/base/result.hpp"
 #include "platform/os/paths.hpp"
