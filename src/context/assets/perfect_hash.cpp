@@ -17,10 +17,7 @@ std::optional<std::size_t> perfect_hash_slot(std::uint64_t key,
     if (slots == 0 || displacements.empty())
         return std::nullopt;
     const PerfectHashes h = perfect_hashes(key, text);
-    const Displacement& d = displacements[h.bucket % displacements.size()];
-    const std::uint64_t mixed =
-        static_cast<std::uint64_t>(d.d2) + static_cast<std::uint64_t>(h.f1) * d.d1 + h.f2;
-    return static_cast<std::size_t>(mixed % slots);
+    return displaced_slot(h, displacements[h.bucket % displacements.size()], slots);
 }
 
 } // namespace varnek

@@ -24,6 +24,14 @@ struct PerfectHashes {
 
 PerfectHashes perfect_hashes(std::uint64_t key, std::string_view text) noexcept;
 
+// The slot a displacement pair gives a key's hashes; the builder and the lookup must agree on it.
+constexpr std::size_t displaced_slot(const PerfectHashes& h, Displacement d,
+                                     std::size_t slots) noexcept {
+    const std::uint64_t mixed =
+        static_cast<std::uint64_t>(d.d2) + static_cast<std::uint64_t>(h.f1) * d.d1 + h.f2;
+    return static_cast<std::size_t>(mixed % slots);
+}
+
 // The slot of a text among `slots` entries, given the map's displacements; none for an empty
 // map. The caller compares the entry at the slot with the text.
 std::optional<std::size_t> perfect_hash_slot(std::uint64_t key,

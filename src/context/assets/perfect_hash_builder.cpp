@@ -37,8 +37,7 @@ std::optional<PerfectHashLayout> layout_with_key(std::uint64_t key,
             for (std::uint32_t d2 = 0; !placed && d2 < n; ++d2) {
                 slots.clear();
                 for (std::size_t i : buckets[b]) {
-                    const std::size_t slot = static_cast<std::size_t>(
-                        (d2 + static_cast<std::uint64_t>(hashes[i].f1) * d1 + hashes[i].f2) % n);
+                    const std::size_t slot = displaced_slot(hashes[i], {d1, d2}, n);
                     if (layout.order[slot] != n ||
                         std::find(slots.begin(), slots.end(), slot) != slots.end())
                         break;
