@@ -522,9 +522,7 @@ private:
 
     Step path(int c) {
         if (c != eof && !is_slash(c) && c != '?' && c != '#') {
-            url_detail::append_percent_encoded(
-                buffer_, std::string_view(input_).substr(static_cast<std::size_t>(pointer_), 1),
-                EncodeSet::Path);
+            append_current(buffer_, EncodeSet::Path);
             return std::nullopt;
         }
         if (is_double_dot(buffer_)) {
