@@ -43,7 +43,7 @@ BACKTRACE_HINT = "note: set VARNEK_BACKTRACE=1 in the environment to see where t
 
 
 def quoted(path):
-    """The launcher's text form of a path (POSIX): double quotes, backslashes doubled."""
+    """The launcher's text form of a path: double quotes, backslashes doubled."""
     return '"' + str(path).replace("\\", "\\\\") + '"'
 
 

@@ -71,11 +71,6 @@ def wine_env(extra=None):
     return env
 
 
-def quoted(windows_path):
-    """The launcher's text form of a Windows path."""
-    return '"' + windows_path.replace("\\", "\\\\") + '"'
-
-
 class WineApp:
     """An application folder under C:\\apps of the prefix: varnek.exe, resources\\server.js and
     resources\\node-portable\\node.exe."""
@@ -120,8 +115,8 @@ class WineApp:
     def server_lines(self):
         return [
             h.BANNER,
-            h.SCRIPT_FOUND + quoted(self.script),
-            h.RUNTIME_FOUND + quoted(self.runtime),
+            h.SCRIPT_FOUND + h.quoted(self.script),
+            h.RUNTIME_FOUND + h.quoted(self.runtime),
         ]
 
 
@@ -129,10 +124,10 @@ class StartUpTable(unittest.TestCase):
     def test_missing_files_end_the_start_with_status_0(self):
         for name, script, runtime, expected in [
             ("no-script", None, FAKE_NODE,
-             lambda a: [h.BANNER, h.SCRIPT_MISSING, h.SEARCHED_IN + quoted(a.script)]),
+             lambda a: [h.BANNER, h.SCRIPT_MISSING, h.SEARCHED_IN + h.quoted(a.script)]),
             ("no-runtime", "exit 0\n", None,
-             lambda a: [h.BANNER, h.SCRIPT_FOUND + quoted(a.script), h.RUNTIME_MISSING,
-                        h.SEARCHED_IN + quoted(a.runtime)]),
+             lambda a: [h.BANNER, h.SCRIPT_FOUND + h.quoted(a.script), h.RUNTIME_MISSING,
+                        h.SEARCHED_IN + h.quoted(a.runtime)]),
         ]:
             with self.subTest(name):
                 app = WineApp(name, script=script, runtime=runtime)
@@ -258,9 +253,9 @@ class StartUpTable(unittest.TestCase):
         drive.symlink_to(app.dir)
         status, err = app.run(executable="R:\\varnek.exe")
         lines = err.split("\n")
-        self.assertEqual(lines[1], h.SCRIPT_FOUND + quoted("R:\\resources\\server.js"))
+        self.assertEqual(lines[1], h.SCRIPT_FOUND + h.quoted("R:\\resources\\server.js"))
         self.assertEqual(lines[2],
-                         h.RUNTIME_FOUND + quoted("R:\\resources\\node-portable\\node.exe"))
+                         h.RUNTIME_FOUND + h.quoted("R:\\resources\\node-portable\\node.exe"))
         self.assertEqual(lines[4], h.SERVER_EXITED + "ExitStatus(ExitStatus(7))")
         self.assertEqual(status, 0)
 
