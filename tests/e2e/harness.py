@@ -47,6 +47,21 @@ def quoted(path):
     return '"' + str(path).replace("\\", "\\\\") + '"'
 
 
+def script_absent(app):
+    """The whole log of a start without its server script."""
+    return [BANNER, SCRIPT_MISSING, SEARCHED_IN + quoted(app.script)]
+
+
+def runtime_absent(app):
+    """The whole log of a start with its server script but without its runtime."""
+    return [BANNER, SCRIPT_FOUND + quoted(app.script), RUNTIME_MISSING, SEARCHED_IN + quoted(app.runtime)]
+
+
+def files_found(app):
+    """The log lines before the server's start: the banner and both files found."""
+    return [BANNER, SCRIPT_FOUND + quoted(app.script), RUNTIME_FOUND + quoted(app.runtime)]
+
+
 class AppFolder:
     """resources/server.js and resources/node-portable/node.exe beside a copy of the launcher."""
 

@@ -11,38 +11,28 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 from harness import (  # noqa: E402
     AppFolder,
-    BANNER,
     BACKTRACE_HINT,
-    RUNTIME_FOUND,
-    RUNTIME_MISSING,
-    SCRIPT_FOUND,
-    SCRIPT_MISSING,
-    SEARCHED_IN,
     SERVER_CHECK_WARNING,
     SERVER_EXITED,
     SERVER_RUNNING,
     SERVER_STARTED,
     SHELL_FAILED,
-    quoted,
+    files_found,
+    runtime_absent,
+    script_absent,
 )
 
 IS_ROOT = os.geteuid() == 0
 ACCENTED = "Mis aplicaciones/Aplicaci\u00f3n \u00f1and\u00fa"
 
 
-def script_absent(app):
-    return [BANNER, SCRIPT_MISSING, SEARCHED_IN + quoted(app.script)]
-
-
-def runtime_absent(app):
-    return [BANNER, SCRIPT_FOUND + quoted(app.script), RUNTIME_MISSING, SEARCHED_IN + quoted(app.runtime)]
+def server_started(app, pid):
+    """The log lines up to the server's start (line 7)."""
+    return files_found(app) + [f"{SERVER_STARTED}{pid})"]
 
 
 def spawn_refused(app):
-    return [
-        BANNER,
-        SCRIPT_FOUND + quoted(app.script),
-        RUNTIME_FOUND + quoted(app.runtime),
+    return files_found(app) + [
         "",
         "thread 'main' ({tid}) panicked at src\\main:55:14:",
         'No se pudo iniciar el servidor Next.js: Os { code: 13, kind: PermissionDenied, '
@@ -158,11 +148,7 @@ class ServerCheck(unittest.TestCase):
                 self.assertEqual(run.status, 0, run.stderr)
                 pid = run.server_pid()
                 self.assertIsNotNone(pid, run.stderr)
-                self.assertEqual(run.lines, [
-                    BANNER,
-                    SCRIPT_FOUND + quoted(app.script),
-                    RUNTIME_FOUND + quoted(app.runtime),
-                    f"{SERVER_STARTED}{pid})",
+                self.assertEqual(run.lines, server_started(app, pid) + [
                     f"{SERVER_EXITED}ExitStatus(ExitStatus({code}))",
                 ])
 
@@ -170,13 +156,8 @@ class ServerCheck(unittest.TestCase):
             with self.subTest(name):
                 app, env, run, recorded, alive = results[name]
                 self.assertEqual(run.status, 0, run.stderr)
-                self.assertEqual(run.lines[:5], [
-                    BANNER,
-                    SCRIPT_FOUND + quoted(app.script),
-                    RUNTIME_FOUND + quoted(app.runtime),
-                    f"{SERVER_STARTED}{recorded['pid']})",
-                    SERVER_RUNNING,
-                ])
+                self.assertEqual(run.lines[:5],
+                                 server_started(app, recorded["pid"]) + [SERVER_RUNNING])
                 # Whatever follows is the window shell's own outcome (no display here).
                 for line in run.lines[5:]:
                     self.assertTrue(line.startswith(SHELL_FAILED), run.stderr)
@@ -196,13 +177,7 @@ class ServerCheck(unittest.TestCase):
             with self.subTest(name):
                 app, _, run, _, _ = results[name]
                 self.assertEqual(run.status, 0, run.stderr)
-                self.assertEqual(run.lines[:5], [
-                    BANNER,
-                    SCRIPT_FOUND + quoted(app.script),
-                    RUNTIME_FOUND + quoted(app.runtime),
-                    f"{SERVER_STARTED}{run.server_pid()})",
-                    check_line,
-                ])
+                self.assertEqual(run.lines[:5], server_started(app, run.server_pid()) + [check_line])
                 # The start goes on to the window shell (no display here).
                 self.assertEqual(len(run.lines), 6, run.stderr)
                 self.assertTrue(run.lines[5].startswith(SHELL_FAILED), run.stderr)

@@ -112,22 +112,12 @@ class WineApp:
             time.sleep(0.1)
         return json.loads(path.read_text())
 
-    def server_lines(self):
-        return [
-            h.BANNER,
-            h.SCRIPT_FOUND + h.quoted(self.script),
-            h.RUNTIME_FOUND + h.quoted(self.runtime),
-        ]
-
 
 class StartUpTable(unittest.TestCase):
     def test_missing_files_end_the_start_with_status_0(self):
         for name, script, runtime, expected in [
-            ("no-script", None, FAKE_NODE,
-             lambda a: [h.BANNER, h.SCRIPT_MISSING, h.SEARCHED_IN + h.quoted(a.script)]),
-            ("no-runtime", "exit 0\n", None,
-             lambda a: [h.BANNER, h.SCRIPT_FOUND + h.quoted(a.script), h.RUNTIME_MISSING,
-                        h.SEARCHED_IN + h.quoted(a.runtime)]),
+            ("no-script", None, FAKE_NODE, h.script_absent),
+            ("no-runtime", "exit 0\n", None, h.runtime_absent),
         ]:
             with self.subTest(name):
                 app = WineApp(name, script=script, runtime=runtime)
@@ -140,7 +130,7 @@ class StartUpTable(unittest.TestCase):
         app = WineApp("running")
         status, err = app.run()
         lines = err.split("\n")
-        self.assertEqual(lines[:3], app.server_lines())
+        self.assertEqual(lines[:3], h.files_found(app))
         self.assertRegex(lines[3], r"^" + re.escape(h.SERVER_STARTED) + r"[1-9]\d*\)$")
         self.assertEqual(lines[4:], [h.SERVER_RUNNING, MISSING_RUNTIME, ""])
         self.assertEqual(status, 0)
@@ -157,7 +147,7 @@ class StartUpTable(unittest.TestCase):
         status, err = app.run()
         lines = err.split("\n")
         # Blanks and accented letters unchanged, only the backslashes doubled.
-        self.assertEqual(lines[:3], app.server_lines())
+        self.assertEqual(lines[:3], h.files_found(app))
         self.assertIn("con blanco ñandú\\\\resources\\\\server.js", lines[1])
         self.assertEqual(app.record()["command_line"], f'"{app.runtime}" "{app.script}"')
         self.assertEqual(status, 0)
@@ -169,7 +159,7 @@ class StartUpTable(unittest.TestCase):
                 app = WineApp(f"exit-{code}", script=f"exit {code}\n")
                 status, err = app.run()
                 lines = err.split("\n")
-                self.assertEqual(lines[:3], app.server_lines())
+                self.assertEqual(lines[:3], h.files_found(app))
                 self.assertTrue(lines[3].startswith(h.SERVER_STARTED))
                 self.assertEqual(lines[4:], [
                     h.SERVER_EXITED + f"ExitStatus(ExitStatus({code}))", ""])
@@ -221,7 +211,7 @@ class StartUpTable(unittest.TestCase):
         (app.resources / "node-portable" / "node.exe").write_text("not a program\n")
         status, err = app.run()
         lines = err.split("\n")
-        self.assertEqual(lines[:3], app.server_lines())
+        self.assertEqual(lines[:3], h.files_found(app))
         self.assertEqual(lines[3], "")
         head = REPORT_HEAD.match(lines[4])
         self.assertIsNotNone(head, lines[4])
