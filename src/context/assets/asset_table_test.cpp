@@ -53,9 +53,8 @@ TEST(PerfectHash, PlacesEveryKeyInItsOwnSlot) {
     for (std::size_t slot = 0; slot < keys.size(); ++slot) {
         const std::size_t index = layout->order[slot];
         ASSERT_LT(index, keys.size());
-        EXPECT_EQ(
-            perfect_hash_slot(ASSET_HASH_KEY, layout->displacements, keys.size(), keys[index]),
-            slot);
+        EXPECT_EQ(perfect_hash_slot(layout->key, layout->displacements, keys.size(), keys[index]),
+                  slot);
     }
 }
 
