@@ -21,6 +21,8 @@ namespace {
 
 constexpr wchar_t WINDOW_CLASS[] = L"UmbralWindow";
 constexpr wchar_t TASK_CLASS[] = L"UmbralTasks";
+// The window property that leads a hosted window's procedure to its backend.
+constexpr wchar_t BACKEND_PROPERTY[] = L"UmbralBackend";
 constexpr UINT RUN_TASKS = WM_APP + 1;
 constexpr double BASE_DPI = 96.0;
 
@@ -80,7 +82,7 @@ LRESULT CALLBACK hosted_window_procedure(HWND hwnd, UINT message, WPARAM wparam,
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* window = reinterpret_cast<HostedWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    auto* backend = reinterpret_cast<Win32ShellBackend*>(GetPropW(hwnd, L"UmbralBackend"));
+    auto* backend = reinterpret_cast<Win32ShellBackend*>(GetPropW(hwnd, BACKEND_PROPERTY));
     if (window == nullptr || backend == nullptr)
         return DefWindowProcW(hwnd, message, wparam, lparam);
     return backend->window_message(*window, message, wparam, lparam);
@@ -94,6 +96,14 @@ LRESULT CALLBACK task_window_procedure(HWND hwnd, UINT message, WPARAM wparam, L
         return 0;
     }
     return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// Destroys the window and its icon; its procedure, without the property, leaves the backend out.
+void destroy_unannounced(const HostedWindow& window) {
+    RemovePropW(window.window, BACKEND_PROPERTY);
+    DestroyWindow(window.window);
+    if (window.icon != nullptr)
+        DestroyIcon(window.icon);
 }
 
 bool register_classes() {
@@ -117,12 +127,8 @@ bool register_classes() {
 } // namespace
 
 Win32ShellBackend::~Win32ShellBackend() {
-    for (auto& [id, window] : windows_) {
-        RemovePropW(window->window, L"UmbralBackend");
-        DestroyWindow(window->window);
-        if (window->icon != nullptr)
-            DestroyIcon(window->icon);
-    }
+    for (const auto& [id, window] : windows_)
+        destroy_unannounced(*window);
     windows_.clear();
     environments_.clear();
     if (task_window_ != nullptr)
@@ -290,7 +296,7 @@ Result<BackendWindowId, ShellError> Win32ShellBackend::create_window(const Windo
                                      nullptr, GetModuleHandleW(nullptr), hosted.get());
     if (hosted->window == nullptr)
         return failed("the window cannot be created");
-    SetPropW(hosted->window, L"UmbralBackend", this);
+    SetPropW(hosted->window, BACKEND_PROPERTY, this);
     HostedWindow& window = *hosted;
     windows_.emplace(window.id, std::move(hosted));
 
@@ -324,10 +330,7 @@ Result<BackendWindowId, ShellError> Win32ShellBackend::create_window(const Windo
 
     if (auto hosted_view = host_web_view(window, spec.data_directory.native()); !hosted_view) {
         const BackendWindowId id = window.id;
-        RemovePropW(window.window, L"UmbralBackend");
-        DestroyWindow(window.window);
-        if (window.icon != nullptr)
-            DestroyIcon(window.icon);
+        destroy_unannounced(window);
         windows_.erase(id);
         return failed(std::move(hosted_view).error());
     }
@@ -431,7 +434,7 @@ LRESULT Win32ShellBackend::window_message(HostedWindow& window, UINT message, WP
             window.controller->Close();
         if (window.icon != nullptr)
             DestroyIcon(window.icon);
-        RemovePropW(window.window, L"UmbralBackend");
+        RemovePropW(window.window, BACKEND_PROPERTY);
         windows_.erase(id); // `window` is gone from here on
         guarded([&] {
             if (events_ != nullptr)
