@@ -12,13 +12,20 @@ namespace {
 
 constexpr DWORD MAX_FRAMES = 62; // the most that CaptureStackBackTrace takes
 
-// The file name of the module that holds the address, in UTF-8, without its folder.
-void module_name(void* address, char* name, int capacity) noexcept {
-    name[0] = '\0';
+// The module that holds the address; null when none does.
+HMODULE module_of(void* address) noexcept {
     HMODULE module = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                 GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             static_cast<LPCWSTR>(address), &module))
+        return nullptr;
+    return module;
+}
+
+// The module's file name in UTF-8, without its folder; empty for a null module.
+void module_name(HMODULE module, char* name, int capacity) noexcept {
+    name[0] = '\0';
+    if (module == nullptr)
         return;
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
@@ -41,12 +48,9 @@ void write_backtrace(BacktraceStyle style) noexcept {
     const USHORT count = CaptureStackBackTrace(1, MAX_FRAMES, frames, nullptr);
     write_stderr_raw("stack backtrace:\n");
     for (USHORT i = 0; i < count; ++i) {
+        const HMODULE module = module_of(frames[i]);
         char name[MAX_PATH * 3];
-        module_name(frames[i], name, static_cast<int>(sizeof name));
-        HMODULE module = nullptr;
-        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCWSTR>(frames[i]), &module);
+        module_name(module, name, static_cast<int>(sizeof name));
         const auto offset =
             reinterpret_cast<std::uintptr_t>(frames[i]) - reinterpret_cast<std::uintptr_t>(module);
         char line[MAX_PATH * 3 + 64];
