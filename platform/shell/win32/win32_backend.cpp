@@ -198,32 +198,47 @@ bool Win32ShellBackend::pump_until(Done done) {
     return true;
 }
 
+template <class Handler, const GUID& iid, class Object, class Start>
+Result<ComPtr<Object>, std::string> Win32ShellBackend::await_created(std::string_view what,
+                                                                     Start start) {
+    bool done = false;
+    HRESULT outcome = E_FAIL;
+    ComPtr<Object> object;
+    auto* handler =
+        make_handler<Handler, iid, HRESULT, Object*>([&](HRESULT result, Object* created) {
+            outcome = result;
+            object = ComPtr(created, true);
+            done = true;
+            return S_OK;
+        });
+    const HRESULT started = start(handler);
+    handler->Release();
+    const auto failed = [&](HRESULT result) {
+        return Err{std::string(what) + " cannot be created: " + hresult_text(result)};
+    };
+    if (FAILED(started))
+        return failed(started);
+    if (!pump_until([&] { return done; }))
+        return Err{std::string("the event loop ended while the web view was being created")};
+    if (FAILED(outcome) || !object)
+        return failed(outcome);
+    return object;
+}
+
 Result<webview2::ICoreWebView2Environment*, std::string>
 Win32ShellBackend::environment_for(const std::wstring& data_folder) {
     if (auto found = environments_.find(data_folder); found != environments_.end())
         return found->second.get();
-    bool done = false;
-    HRESULT outcome = E_FAIL;
-    ComPtr<webview2::ICoreWebView2Environment> environment;
-    auto* handler = make_handler<webview2::IEnvironmentCompletedHandler,
-                                 webview2::IID_EnvironmentCompletedHandler, HRESULT,
-                                 webview2::ICoreWebView2Environment*>(
-        [&](HRESULT result, webview2::ICoreWebView2Environment* created) {
-            outcome = result;
-            environment = ComPtr(created, true);
-            done = true;
-            return S_OK;
+    auto environment = await_created<webview2::IEnvironmentCompletedHandler,
+                                     webview2::IID_EnvironmentCompletedHandler,
+                                     webview2::ICoreWebView2Environment>(
+        "the WebView2 environment", [&](webview2::IEnvironmentCompletedHandler* handler) {
+            return factory_.create(data_folder, handler);
         });
-    const HRESULT started = factory_.create(data_folder, handler);
-    handler->Release();
-    if (FAILED(started))
-        return Err{"the WebView2 environment cannot be created: " + hresult_text(started)};
-    if (!pump_until([&] { return done; }))
-        return Err{std::string("the event loop ended while the web view was being created")};
-    if (FAILED(outcome) || !environment)
-        return Err{"the WebView2 environment cannot be created: " + hresult_text(outcome)};
-    auto* raw = environment.get();
-    environments_.emplace(data_folder, std::move(environment));
+    if (!environment)
+        return Err{std::move(environment).error()};
+    auto* raw = environment->get();
+    environments_.emplace(data_folder, std::move(environment).value());
     return raw;
 }
 
@@ -232,26 +247,15 @@ Status<std::string> Win32ShellBackend::host_web_view(HostedWindow& window,
     auto environment = environment_for(data_folder);
     if (!environment)
         return Err{std::move(environment).error()};
-    bool done = false;
-    HRESULT outcome = E_FAIL;
-    auto* handler = make_handler<webview2::IControllerCompletedHandler,
-                                 webview2::IID_ControllerCompletedHandler, HRESULT,
-                                 webview2::ICoreWebView2Controller*>(
-        [&](HRESULT result, webview2::ICoreWebView2Controller* controller) {
-            outcome = result;
-            window.controller = ComPtr(controller, true);
-            done = true;
-            return S_OK;
-        });
-    const HRESULT started =
-        environment.value()->CreateCoreWebView2Controller(window.window, handler);
-    handler->Release();
-    if (FAILED(started))
-        return Err{"the web view cannot be created: " + hresult_text(started)};
-    if (!pump_until([&] { return done; }))
-        return Err{std::string("the event loop ended while the web view was being created")};
-    if (FAILED(outcome) || !window.controller)
-        return Err{"the web view cannot be created: " + hresult_text(outcome)};
+    auto controller =
+        await_created<webview2::IControllerCompletedHandler,
+                      webview2::IID_ControllerCompletedHandler, webview2::ICoreWebView2Controller>(
+            "the web view", [&](webview2::IControllerCompletedHandler* handler) {
+                return environment.value()->CreateCoreWebView2Controller(window.window, handler);
+            });
+    if (!controller)
+        return Err{std::move(controller).error()};
+    window.controller = std::move(controller).value();
     if (const HRESULT got = window.controller->get_CoreWebView2(window.web_view.out());
         FAILED(got) || !window.web_view)
         return Err{"the web view cannot be reached: " + hresult_text(got)};

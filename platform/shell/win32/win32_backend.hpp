@@ -69,6 +69,10 @@ private:
     // Dispatches messages until done() holds; false when the loop was asked to quit meanwhile.
     template <class Done>
     bool pump_until(Done done);
+    // Starts a creation whose completion handler has the given interface and waits for it in the
+    // loop; `what` names the object in the error.
+    template <class Handler, const GUID& iid, class Object, class Start>
+    Result<ComPtr<Object>, std::string> await_created(std::string_view what, Start start);
 
     webview2::EnvironmentFactory factory_;
     std::map<std::wstring, ComPtr<webview2::ICoreWebView2Environment>> environments_;
