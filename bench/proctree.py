@@ -5,14 +5,21 @@ import signal
 import time
 
 
-def _parent_of(pid):
+def _stat_fields(pid):
+    """The fields of /proc/pid/stat past the command name (state, parent, ...), or None when the
+    process is gone."""
     try:
         with open(f"/proc/{pid}/stat") as stat:
             text = stat.read()
     except OSError:
         return None
     # The command name may hold blanks and parentheses; the fields after its last ")" do not.
-    return int(text[text.rindex(")") + 2 :].split()[1])
+    return text[text.rindex(")") + 1 :].split()
+
+
+def _parent_of(pid):
+    fields = _stat_fields(pid)
+    return int(fields[1]) if fields else None
 
 
 def descendants(root, excluded=()):
@@ -73,12 +80,8 @@ def stop(pids, grace=5.0):
 
 
 def _alive(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            state = stat.read().rsplit(")", 1)[1].split()[0]
-        return state != "Z"
-    except OSError:
-        return False
+    fields = _stat_fields(pid)
+    return fields is not None and fields[0] != "Z"
 
 
 class _gone_is_fine:
