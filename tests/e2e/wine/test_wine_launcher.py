@@ -276,8 +276,7 @@ class PathTexts(unittest.TestCase):
             ("C:\\\udc00", '"C:\\\\\\u{dc00}"'),        # unpaired low surrogate
             ("C:\\\u200bz", '"C:\\\\\\u{200b}z"'),      # a format character
         ]
-        requests = ["quote:" + "".join(f"{u:04x}" for u in utf16_units(text))
-                    for text, _ in cases]
+        requests = ["quote:" + utf16_hex(text) for text, _ in cases]
         self.assertEqual(self.probe(*requests), [expected for _, expected in cases])
 
     def test_join_path_adds_one_backslash(self):
@@ -312,8 +311,7 @@ class ChildCommandLine(unittest.TestCase):
         requests = []
         for i, (argument, _) in enumerate(cases):
             (root / str(i)).mkdir(parents=True)
-            units = "".join(f"{u:04x}" for u in utf16_units(argument))
-            requests.append(f"spawn:C:\\spawned\\{i}|{units}")
+            requests.append(f"spawn:C:\\spawned\\{i}|{utf16_hex(argument)}")
         self.assertEqual(probe(OS_PROBE, *requests, timeout=120),
                          ["ExitStatus(ExitStatus(0))"] * len(cases))
         for i, (argument, written) in enumerate(cases):
@@ -348,10 +346,10 @@ class WebView2Interfaces(unittest.TestCase):
         self.assertEqual(probe(ABI_PROBE), expected)
 
 
-def utf16_units(text):
-    """The UTF-16 code units of a text, unpaired surrogates kept as they are."""
-    data = text.encode("utf-16-le", "surrogatepass")
-    return [int.from_bytes(data[i:i + 2], "little") for i in range(0, len(data), 2)]
+def utf16_hex(text):
+    """The UTF-16 code units of a text as the probe takes them, 4 hex digits each; unpaired
+    surrogates are kept as they are."""
+    return text.encode("utf-16-be", "surrogatepass").hex()
 
 
 if __name__ == "__main__":
