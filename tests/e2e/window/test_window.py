@@ -128,10 +128,9 @@ class FullRun(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.root_context = harness.temporary_root()
-        root = cls.root_context.__enter__()
-        cls.display_context = x11.xvfb()
-        display = cls.display_context.__enter__()
+        # Class contexts end even when this set-up fails part way.
+        root = cls.enterClassContext(harness.temporary_root())
+        display = cls.enterClassContext(x11.xvfb())
         cls.root = root
         launch = Launch(test_app(root), window_env(root, display))
         try:
@@ -162,11 +161,6 @@ class FullRun(unittest.TestCase):
             cls.data_folder = root / "data" / "com.varnek.app"
         finally:
             launch.stop()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display_context.__exit__(None, None, None)
-        cls.root_context.__exit__(None, None, None)
 
     def test_log_lines(self):
         app = self.root / "app"
@@ -273,15 +267,10 @@ class FullRun(unittest.TestCase):
 
 class OtherRuns(unittest.TestCase):
     def setUp(self):
-        root_context = harness.temporary_root()
-        self.root = root_context.__enter__()
-        self.addCleanup(root_context.__exit__, None, None, None)
+        self.root = self.enterContext(harness.temporary_root())
 
     def display(self):
-        display_context = x11.xvfb()
-        display = display_context.__enter__()
-        self.addCleanup(display_context.__exit__, None, None, None)
-        return display
+        return self.enterContext(x11.xvfb())
 
     def launch(self, app, env, binary=None):
         launch = Launch(app, env, binary)
