@@ -75,15 +75,21 @@ class Launch:
     def server_pid(self):
         return harness.Run(0, self.stderr_path.read_text("utf-8")).server_pid()
 
-    def wait_for_line(self, line, timeout=60.0):
+    def _poll(self, find, timeout):
+        """find()'s first non-empty answer; None once the timeout passes or the launcher ends."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if line in self.lines():
-                return
+            found = find()
+            if found:
+                return found
             if self.process.poll() is not None:
                 break
             time.sleep(0.1)
-        raise AssertionError(f"{line!r} not written; standard error: {self.lines()}")
+        return None
+
+    def wait_for_line(self, line, timeout=60.0):
+        if not self._poll(lambda: line in self.lines(), timeout):
+            raise AssertionError(f"{line!r} not written; standard error: {self.lines()}")
 
     def reports(self):
         if not self.reports_path.exists():
@@ -91,15 +97,10 @@ class Launch:
         return [json.loads(line) for line in self.reports_path.read_text().splitlines()]
 
     def wait_for_report(self, kind, timeout=60.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = [r for r in self.reports() if r["kind"] == kind]
-            if found:
-                return found[0]
-            if self.process.poll() is not None:
-                break
-            time.sleep(0.1)
-        raise AssertionError(f"no {kind!r} report; reports: {self.reports()}")
+        found = self._poll(lambda: [r for r in self.reports() if r["kind"] == kind], timeout)
+        if not found:
+            raise AssertionError(f"no {kind!r} report; reports: {self.reports()}")
+        return found[0]
 
     def wait(self, timeout=30):
         return self.process.wait(timeout=timeout)
