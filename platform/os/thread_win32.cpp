@@ -25,7 +25,8 @@ struct ThreadStart {
 
 DWORD WINAPI thread_main(void* argument) {
     auto& start = *static_cast<ThreadStart*>(argument);
-    set_current_thread_name(start.name);
+    if (!start.name.empty()) // a thread started without a name keeps "<unnamed>"
+        set_current_thread_name(start.name);
     try {
         start.body();
         start.completed = true;

@@ -326,6 +326,9 @@ class ContextThread(unittest.TestCase):
     def test_thread_gets_its_stack_reserve_and_name(self):
         self.assertEqual(probe(OS_PROBE, "thread:8388608"), ["8388608 probe thread"])
 
+    def test_thread_without_a_name_reports_unnamed(self):
+        self.assertEqual(probe(OS_PROBE, "unnamed-thread:1048576"), ["1048576 <unnamed>"])
+
 
 class WebView2Interfaces(unittest.TestCase):
     def test_each_method_goes_through_its_published_slot(self):

@@ -4,6 +4,7 @@
 //   spawn:<folder>|<hex>   starts node.exe (beside this program) in the folder with two arguments,
 //                          the UTF-16 units of <hex> and "sentinel", and prints its exit status
 //   thread:<reserve>       the stack reserve and name seen by a thread started with that reserve
+//   unnamed-thread:<reserve>  the same for a thread started without a name
 
 #include "platform/os/paths.hpp"
 #include "platform/os/process.hpp"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <variant>
 #include <windows.h>
@@ -51,9 +53,9 @@ std::string spawn(std::string_view folder, std::string_view argument_hex) {
     }
 }
 
-std::string thread(std::string_view reserve) {
+std::string thread(std::string_view reserve, std::string name) {
     std::string seen = "no thread";
-    auto started = varnek::spawn_raw_thread("probe thread", std::stoul(std::string(reserve)), [&] {
+    auto started = varnek::spawn_raw_thread(std::move(name), std::stoul(std::string(reserve)), [&] {
         ULONG_PTR low = 0, high = 0;
         GetCurrentThreadStackLimits(&low, &high);
         seen = std::to_string(high - low) + " " + std::string(varnek::current_thread_name());
@@ -76,7 +78,9 @@ std::string probe(std::string_view request) {
         return spawn(folder, argument);
     }
     if (request.starts_with("thread:"))
-        return thread(request.substr(7));
+        return thread(request.substr(7), "probe thread");
+    if (request.starts_with("unnamed-thread:"))
+        return thread(request.substr(15), "");
     return "unknown request";
 }
 
