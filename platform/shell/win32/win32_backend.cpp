@@ -45,7 +45,7 @@ constexpr std::string_view PAGE_TRANSPORT = R"js((() => {
     });
 })())js";
 
-// A text that the runtime allocated, freed with the COM allocator.
+// A text handed to us from the COM allocator (the runtime, the shell), freed with it.
 struct CoText {
     LPWSTR text = nullptr;
     ~CoText() { CoTaskMemFree(text); }
@@ -163,13 +163,11 @@ Status<ShellError> Win32ShellBackend::open() {
 }
 
 std::optional<Path> Win32ShellBackend::user_data_folder() const {
-    PWSTR folder = nullptr;
-    const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder);
-    std::optional<Path> path;
-    if (SUCCEEDED(result) && folder != nullptr)
-        path = Path(folder);
-    CoTaskMemFree(folder);
-    return path;
+    CoText folder;
+    const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder.text);
+    if (FAILED(result) || folder.text == nullptr)
+        return std::nullopt;
+    return Path(folder.text);
 }
 
 std::string_view Win32ShellBackend::page_transport() const {
