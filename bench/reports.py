@@ -1,20 +1,12 @@
 """Reads the reports that the sample application's page sends once it is hydrated."""
 
-import json
+import pathlib
+import sys
 import time
-import urllib.error
-import urllib.request
 
-REPORTS_URL = "http://127.0.0.1:3000/api/report"
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tools"))
 
-
-def fetch_reports(timeout=2.0):
-    """The reports held by the server, oldest first, or None when the server does not answer."""
-    try:
-        with urllib.request.urlopen(REPORTS_URL, timeout=timeout) as response:
-            return json.load(response)["reports"]
-    except (urllib.error.URLError, ConnectionError, TimeoutError, ValueError, KeyError):
-        return None
+from sample_app import fetch_reports  # noqa: E402,F401
 
 
 def last_sequence():

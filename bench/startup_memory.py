@@ -11,7 +11,6 @@ import os
 import pathlib
 import re
 import shutil
-import socket
 import statistics
 import subprocess
 import sys
@@ -20,11 +19,13 @@ import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tools"))
 
 import proctree  # noqa: E402
 import reports  # noqa: E402
 from display import x_display  # noqa: E402
 from figures import print_figure  # noqa: E402
+from sample_app import port_taken  # noqa: E402
 
 PAGE_URL = "http://localhost:3000"
 REPORT_TIMEOUT_S = 60.0
@@ -51,11 +52,6 @@ CHROMIUM_FLAGS = [
     "--disable-gpu",
     "--disable-quic",
 ]
-
-
-def port_in_use(port=3000):
-    with socket.socket() as probe:
-        return probe.connect_ex(("127.0.0.1", port)) == 0
 
 
 class LineClock(threading.Thread):
@@ -157,7 +153,7 @@ def _text(lines):
 
 
 def run(app_dir, rounds, chromium):
-    if port_in_use():
+    if port_taken():
         raise RuntimeError("port 3000 is already taken; stop whatever listens there first")
     launcher_runs, chromium_runs = [], []
     with tempfile.TemporaryDirectory(prefix="varnek-bench-") as scratch, x_display() as display:
@@ -176,7 +172,7 @@ def run(app_dir, rounds, chromium):
 
 def _wait_port_free(timeout=10.0):
     deadline = time.monotonic() + timeout
-    while port_in_use() and time.monotonic() < deadline:
+    while port_taken() and time.monotonic() < deadline:
         time.sleep(0.1)
 
 

@@ -6,7 +6,6 @@ its server. For machines without a display.
 Usage: scripts/run-under-xvfb.py APP_DIR SCREENSHOT
 """
 
-import json
 import os
 import pathlib
 import re
@@ -15,24 +14,14 @@ import subprocess
 import sys
 import threading
 import time
-import urllib.error
-import urllib.request
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tools"))
 
+from sample_app import fetch_reports  # noqa: E402
 from xvfb import private_display  # noqa: E402
 
-REPORTS_URL = "http://127.0.0.1:3000/api/report"
 REPORT_TIMEOUT_S = 60.0
 PAINT_DELAY_S = 1.0
-
-
-def page_reported():
-    try:
-        with urllib.request.urlopen(REPORTS_URL, timeout=2) as response:
-            return bool(json.load(response)["reports"])
-    except (urllib.error.URLError, ConnectionError, TimeoutError, ValueError, KeyError):
-        return False
 
 
 def main():
@@ -58,7 +47,7 @@ def run_in(app, screenshot, display):
     reader.start()
     try:
         deadline = time.monotonic() + REPORT_TIMEOUT_S
-        while not page_reported():
+        while not fetch_reports():
             if launcher.poll() is not None or time.monotonic() > deadline:
                 reader.join(timeout=1)
                 sys.exit("run: the page never reported in the window")

@@ -9,28 +9,24 @@ can hold port 3000 meanwhile.
 """
 
 import contextlib
-import json
 import os
 import pathlib
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 import unittest
-import urllib.error
-import urllib.request
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "tools"))
 
+from sample_app import fetch_reports, port_taken  # noqa: E402
 from xvfb import private_display  # noqa: E402
 
 SKIPPED = 77
-REPORTS_URL = "http://127.0.0.1:3000/api/report"
 REPORT_TIMEOUT_S = 60.0
 SCREENSHOT_TIMEOUT_S = 15.0
 # The page's own colours: its background, and the ink of its heading and logo.
@@ -55,19 +51,6 @@ def build_missing():
 
 def build_required():
     return bool(os.environ.get("CI")) or os.environ.get("VARNEK_REQUIRE_NEXT_APP") == "1"
-
-
-def fetch_reports():
-    try:
-        with urllib.request.urlopen(REPORTS_URL, timeout=2) as response:
-            return json.load(response)["reports"]
-    except (urllib.error.URLError, ConnectionError, TimeoutError, ValueError, KeyError):
-        return None
-
-
-def port_3000_taken():
-    with socket.socket() as probe:
-        return probe.connect_ex(("127.0.0.1", 3000)) == 0
 
 
 def colour_share(screenshot, colour, fuzz):
@@ -95,7 +78,7 @@ class LauncherOnNextApp(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        if port_3000_taken():
+        if port_taken():
             raise RuntimeError("port 3000 is already taken; the launcher's server could not listen")
         cls.stack = contextlib.ExitStack()
         cls.addClassCleanup(cls.stack.close)
@@ -161,7 +144,7 @@ class LauncherOnNextApp(unittest.TestCase):
             reports = fetch_reports()
             if reports:
                 return reports[0]
-            if cls.launcher.poll() is not None and not port_3000_taken():
+            if cls.launcher.poll() is not None and not port_taken():
                 break
             time.sleep(0.2)
         return None
