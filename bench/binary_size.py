@@ -10,12 +10,9 @@ import os
 import pathlib
 import shutil
 import subprocess
-import sys
 import tempfile
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-
-from figures import print_figure  # noqa: E402
+from figures import print_figure
 
 CHROMIUM_BINARY = "/usr/lib/chromium/chromium"
 

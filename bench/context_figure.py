@@ -11,9 +11,7 @@ import re
 import subprocess
 import sys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-
-from figures import print_figure  # noqa: E402
+from figures import print_figure
 
 CONTEXT_BENCH = pathlib.Path(__file__).resolve().parent / "context" / "run.sh"
 

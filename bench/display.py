@@ -2,13 +2,9 @@
 
 import contextlib
 import os
-import pathlib
 import shutil
-import sys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tools"))
-
-from xvfb import private_display  # noqa: E402
+from varnek_support.xvfb import private_display
 
 
 @contextlib.contextmanager

@@ -5,6 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 rounds=$2
+export PYTHONPATH="$root/tools"
 
 exe_args=()
 [ -f "$build/windows/src/varnek.exe" ] && exe_args=(--exe "$build/windows/src/varnek.exe")

@@ -1,12 +1,8 @@
 """Reads the reports that the sample application's page sends once it is hydrated."""
 
-import pathlib
-import sys
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tools"))
-
-from sample_app import fetch_reports  # noqa: E402,F401
+from varnek_support.sample_app import fetch_reports  # noqa: F401
 
 
 def last_sequence():

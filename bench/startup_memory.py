@@ -13,19 +13,15 @@ import re
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tools"))
-
-import proctree  # noqa: E402
-import reports  # noqa: E402
-from display import x_display  # noqa: E402
-from figures import print_figure  # noqa: E402
-from sample_app import port_taken  # noqa: E402
+import proctree
+import reports
+from display import x_display
+from figures import print_figure
+from varnek_support.sample_app import port_taken
 
 PAGE_URL = "http://localhost:3000"
 REPORT_TIMEOUT_S = 60.0

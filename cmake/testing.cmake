@@ -8,3 +8,6 @@ function(varnek_unit_test name)
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# The environment of every Python test: the shared helpers as a package, no bytecode in the tree.
+set(VARNEK_PYTHON_TEST_ENV "PYTHONPATH=${PROJECT_SOURCE_DIR}/tools;PYTHONDONTWRITEBYTECODE=1")

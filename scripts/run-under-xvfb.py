@@ -15,10 +15,8 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tools"))
-
-from sample_app import fetch_reports  # noqa: E402
-from xvfb import private_display  # noqa: E402
+from varnek_support.sample_app import fetch_reports
+from varnek_support.xvfb import private_display
 
 REPORT_TIMEOUT_S = 60.0
 PAINT_DELAY_S = 1.0

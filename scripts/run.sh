@@ -19,7 +19,7 @@ cmake --build "$build" --target varnek
 "$root/scripts/build-next-app.sh" "$app" "$build/src/varnek"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$root/scripts/run-under-xvfb.py" "$app" "$root/build/next-app-window.png"
+  PYTHONPATH="$root/tools" exec "$root/scripts/run-under-xvfb.py" "$app" "$root/build/next-app-window.png"
 fi
 
 # The server keeps running after the window closes, as it does for every start of the launcher.

@@ -47,7 +47,7 @@ build() {
 }
 
 wine_tests() {
-  VARNEK_WINDOWS_BUILD="$build" python3 -m unittest discover -s "$root/tests/e2e/wine" \
+  VARNEK_WINDOWS_BUILD="$build" PYTHONPATH="$root/tools" python3 -m unittest discover -s "$root/tests/e2e/wine" \
     -p 'test_*.py' -v
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/shell/builder.hpp"
-#include "platform/shell/shell_app.hpp"
+#include "src/shell/builder.hpp"
+#include "src/shell/shell_app.hpp"
 
 namespace varnek {
 

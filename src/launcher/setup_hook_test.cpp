@@ -1,5 +1,5 @@
-#include "platform/shell/shell_runtime.hpp"
-#include "platform/shell/testing/fake_backend.hpp"
+#include "src/shell/shell_runtime.hpp"
+#include "src/shell/testing/fake_backend.hpp"
 #include "src/launcher/setup_hook.hpp"
 
 #include <gtest/gtest.h>

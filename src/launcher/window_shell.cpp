@@ -1,6 +1,6 @@
 #include "src/launcher/window_shell.hpp"
 
-#include "platform/shell/run_shell.hpp"
+#include "src/shell/run_shell.hpp"
 #include "src/launcher/context_thread.hpp"
 #include "src/launcher/log_lines.hpp"
 #include "src/launcher/setup_hook.hpp"

@@ -3,13 +3,10 @@
 import concurrent.futures
 import json
 import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-import harness  # noqa: E402
-from harness import (  # noqa: E402
+from varnek_support import harness
+from varnek_support.harness import (
     AppFolder,
     BACKTRACE_HINT,
     SERVER_CHECK_WARNING,

@@ -21,10 +21,8 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "tools"))
-
-from sample_app import fetch_reports, port_taken  # noqa: E402
-from xvfb import private_display  # noqa: E402
+from varnek_support.sample_app import fetch_reports, port_taken
+from varnek_support.xvfb import private_display
 
 SKIPPED = 77
 REPORT_TIMEOUT_S = 60.0

@@ -10,17 +10,13 @@ import os
 import pathlib
 import shutil
 import subprocess
-import sys
 import time
 import unittest
 import urllib.request
 
-HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent))
-sys.path.insert(0, str(HERE))
+from varnek_support import harness, x11
 
-import harness  # noqa: E402
-import x11  # noqa: E402
+HERE = pathlib.Path(__file__).resolve().parent
 
 FIXTURES = HERE / "fixtures"
 ARTIFACTS = pathlib.Path(os.environ.get("VARNEK_ARTIFACTS", "/tmp/varnek-window-artifacts"))

@@ -14,13 +14,11 @@ import pathlib
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-import harness as h  # noqa: E402  (the log texts, defined once)
+from varnek_support import harness as h  # the log texts, defined once
 
 BUILD = pathlib.Path(os.environ.get("VARNEK_WINDOWS_BUILD", ""))
 WINE = os.environ.get("VARNEK_WINE", "/usr/lib/wine/wine64")

@@ -2,8 +2,8 @@
 // one "<Interface>.<method> <slot>" line each, and checks the shell's own COM handlers answer
 // on the slots that the runtime calls (0 to 2 IUnknown, 3 Invoke).
 
-#include "platform/shell/win32/com_handler.hpp"
-#include "platform/shell/win32/webview2_abi.hpp"
+#include "src/shell/win32/com_handler.hpp"
+#include "src/shell/win32/webview2_abi.hpp"
 
 #include <array>
 #include <cstdio>

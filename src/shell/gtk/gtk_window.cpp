@@ -1,0 +1,207 @@
+// Windows, web views and the page transport of the GTK backend.
+
+#include "src/shell/gtk/gtk_backend.hpp"
+
+#include <cmath>
+#include <cstring>
+
+namespace varnek::gtk {
+namespace {
+
+// The name under which pages reach the native side; PAGE_TRANSPORT names it too.
+constexpr const char* MESSAGE_HANDLER = "umbral";
+
+gint pixels(double logical) {
+    return static_cast<gint>(std::lround(logical));
+}
+
+void apply_size_limits(GtkWindow* window, const WindowSpec& spec) {
+    GdkGeometry geometry{};
+    int hints = 0;
+    if (spec.min_width || spec.min_height) {
+        geometry.min_width = pixels(spec.min_width.value_or(0));
+        geometry.min_height = pixels(spec.min_height.value_or(0));
+        hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (spec.max_width || spec.max_height) {
+        geometry.max_width = spec.max_width ? pixels(*spec.max_width) : G_MAXINT;
+        geometry.max_height = spec.max_height ? pixels(*spec.max_height) : G_MAXINT;
+        hints |= GDK_HINT_MAX_SIZE;
+    }
+    if (hints != 0)
+        gtk_window_set_geometry_hints(window, nullptr, &geometry,
+                                      static_cast<GdkWindowHints>(hints));
+}
+
+void apply_icon(GtkWindow* window, const WindowIconPixels& icon) {
+    const std::size_t row = std::size_t{icon.width} * 4;
+    if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != row * icon.height)
+        return;
+    // The bytes are copied: the pixbuf may outlive the caller's pixels.
+    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    ObjectRef<GdkPixbuf> pixbuf(
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                  static_cast<int>(icon.height), static_cast<int>(row)));
+    g_bytes_unref(bytes);
+    gtk_window_set_icon(window, pixbuf.get());
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                           WebKitScriptMessageReply* reply, gpointer data) {
+    auto* window = static_cast<GtkShellWindow*>(data);
+    window->owner->page_message(*window, value, reply);
+    return TRUE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+    auto* window = static_cast<GtkShellWindow*>(data);
+    // No message may reach a window record that is about to go.
+    g_signal_handlers_disconnect_by_data(window->content, window);
+    window->owner->window_destroyed(window->id);
+}
+
+// A page that asks for a new window ("_blank", window.open) gets none.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;
+}
+
+} // namespace
+
+WebKitWebContext* GtkShellBackend::context_for(const Path& data_directory) {
+    auto& context = contexts_[data_directory];
+    if (!context) {
+        const std::string folder = data_directory.string();
+        ObjectRef<WebKitWebsiteDataManager> data(
+            webkit_website_data_manager_new("base-data-directory", folder.c_str(),
+                                            "base-cache-directory", folder.c_str(), nullptr));
+        context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+    }
+    return context.get();
+}
+
+Result<BackendWindowId, ShellError> GtkShellBackend::create_window(const WindowSpec& spec) {
+    auto record = std::make_unique<GtkShellWindow>();
+    record->owner = this;
+    record->id = next_window_++;
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(
+            content, MESSAGE_HANDLER, nullptr)) {
+        g_object_unref(content);
+        return Err{
+            shell_errors::WindowCreation{spec.label, "cannot register the page message handler"}};
+    }
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                              context_for(spec.data_directory),
+                                              "user-content-manager", content, nullptr));
+    g_object_unref(content); // the view holds it now
+    if (spec.user_agent)
+        webkit_settings_set_user_agent(webkit_web_view_get_settings(view),
+                                       spec.user_agent->c_str());
+
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(widget);
+    gtk_window_set_title(window, spec.title.c_str());
+    gtk_window_set_default_size(window, pixels(spec.width), pixels(spec.height));
+    apply_size_limits(window, spec);
+    gtk_window_set_resizable(window, spec.resizable);
+    gtk_window_set_deletable(window, spec.closable);
+    gtk_window_set_decorated(window, spec.decorations);
+    gtk_window_set_focus_on_map(window, spec.focus);
+    gtk_window_set_keep_above(window, spec.always_on_top);
+    gtk_window_set_keep_below(window, spec.always_on_bottom);
+    gtk_window_set_skip_taskbar_hint(window, spec.skip_taskbar);
+    if (spec.icon)
+        apply_icon(window, *spec.icon);
+    if (spec.center)
+        gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    else if (spec.x && spec.y)
+        gtk_window_move(window, pixels(*spec.x), pixels(*spec.y));
+    if (spec.maximized)
+        gtk_window_maximize(window);
+    if (spec.fullscreen)
+        gtk_window_fullscreen(window);
+    gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
+
+    record->window = widget;
+    record->view = view;
+    record->content = content;
+    g_signal_connect(content, "script-message-with-reply-received::umbral",
+                     G_CALLBACK(on_script_message), record.get());
+    g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+    g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), record.get());
+
+    if (spec.visible)
+        gtk_widget_show_all(widget);
+    else
+        gtk_widget_show(GTK_WIDGET(view));
+    const BackendWindowId id = record->id;
+    windows_.emplace(id, std::move(record));
+    return id;
+}
+
+void GtkShellBackend::inject_script(BackendWindowId id, std::string_view script) {
+    const auto found = windows_.find(id);
+    if (found == windows_.end())
+        return;
+    const std::string source(script);
+    WebKitUserScript* user_script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(found->second->content, user_script);
+    webkit_user_script_unref(user_script);
+}
+
+bool GtkShellBackend::navigate(BackendWindowId id, std::string_view url) {
+    const auto found = windows_.find(id);
+    if (found == windows_.end())
+        return false;
+    webkit_web_view_load_uri(found->second->view, std::string(url).c_str());
+    return true;
+}
+
+void GtkShellBackend::page_message(GtkShellWindow& window, JSCValue* value,
+                                   WebKitScriptMessageReply* reply) {
+    PageCall call;
+    call.id = next_call_++;
+    call.window = window.id;
+    if (const char* uri = webkit_web_view_get_uri(window.view))
+        call.page_url = uri;
+    // Anything but a text reaches the shared code as an empty message, which it refuses. The
+    // text is taken whole, past any NUL in it, so a page cannot have its tail ignored.
+    if (jsc_value_is_string(value)) {
+        GBytes* bytes = jsc_value_to_string_as_bytes(value);
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+        call.message.assign(data != nullptr ? data : "", size);
+        g_bytes_unref(bytes);
+    }
+    pending_.emplace(
+        call.id, PendingReply{decltype(PendingReply::reply)(webkit_script_message_reply_ref(reply)),
+                              ObjectRef<JSCContext>(
+                                  JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))))});
+    if (events_ == nullptr) {
+        this->reply(call.id, PageReply{false, "the window shell is not running"});
+        return;
+    }
+    guarded([&] { events_->page_call(std::move(call)); });
+}
+
+void GtkShellBackend::reply(PageCallId call, PageReply answer) {
+    auto found = pending_.find(call);
+    if (found == pending_.end())
+        return;
+    PendingReply pending = std::move(found->second);
+    pending_.erase(found);
+    if (answer.ok) {
+        GBytes* bytes = g_bytes_new(answer.text.data(), answer.text.size());
+        JSCValue* text = jsc_value_new_string_from_bytes(pending.context.get(), bytes);
+        g_bytes_unref(bytes);
+        webkit_script_message_reply_return_value(pending.reply.get(), text);
+        g_object_unref(text);
+    } else {
+        webkit_script_message_reply_return_error_message(pending.reply.get(), answer.text.c_str());
+    }
+}
+
+} // namespace varnek::gtk

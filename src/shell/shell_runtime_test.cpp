@@ -1,0 +1,167 @@
+#include "platform/base/fatal_unwind.hpp"
+#include "src/shell/shell_app.hpp"
+#include "src/shell/shell_runtime.hpp"
+#include "src/shell/testing/fake_backend.hpp"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <thread>
+
+namespace varnek {
+namespace {
+
+using shell_testing::FakeBackend;
+using shell_testing::program_like_context;
+
+// What the hooks below saw; a hook captures nothing, so it reports through these.
+std::vector<std::string>* hook_log = nullptr;
+std::optional<ShellWindow> kept_window;
+
+Status<SetupError> recording_hook(ShellApp& app) {
+    kept_window = find_shell_window(app, "main");
+    hook_log->push_back(kept_window ? "hook found main" : "hook found nothing");
+    if (find_shell_window(app, "later"))
+        hook_log->push_back("hook found later");
+    return Unit{};
+}
+
+Status<SetupError> failing_hook(ShellApp&) {
+    return Err{SetupError{"boom"}};
+}
+
+class ShellRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend = std::make_shared<FakeBackend>();
+        hook_log = &backend->log;
+        kept_window.reset();
+    }
+    void TearDown() override {
+        kept_window.reset();
+        hook_log = nullptr;
+    }
+    std::optional<ShellError> run(ShellBuilder builder) {
+        return run_shell_on(backend, std::move(builder), program_like_context(*backend));
+    }
+    static ShellBuilder program_builder(SetupHook hook = recording_hook) {
+        ShellBuilder builder = new_shell_builder();
+        for (Plugin plugin : {create_shell_plugin(), create_dialog_plugin(), create_fs_plugin(),
+                              create_http_plugin()})
+            builder = register_plugin(std::move(builder), std::move(plugin));
+        return set_setup_hook(std::move(builder), hook);
+    }
+
+    std::shared_ptr<FakeBackend> backend;
+};
+
+TEST_F(ShellRun, CreatesTheWindowsThenPreparesAssetsThenCallsTheHookOnce) {
+    EXPECT_FALSE(run(program_builder()).has_value());
+    const std::vector<std::string> expected = {
+        "open",
+        "run",
+        "create main \"Varnek\" 1280x800 min 1024x600 centred /data/com.varnek.app icon",
+        "inject bridge",
+        "inject script", // the "shell" plugin's link script
+        "navigate c:/varnek-build/varnek-ui",
+        "prepare assets",
+        "hook found main",
+    };
+    EXPECT_EQ(backend->log, expected);
+}
+
+TEST_F(ShellRun, DefaultHookDoesNothing) {
+    EXPECT_FALSE(run(new_shell_builder()).has_value());
+    EXPECT_EQ(backend->log.back(), "prepare assets");
+}
+
+TEST_F(ShellRun, BuildFailuresComeBackBeforeAnyWindow) {
+    struct Case {
+        const char* name;
+        bool display_missing;
+        Plugin extra;
+        std::string error;
+    };
+    Plugin refusing = create_dialog_plugin();
+    refusing.name = "refusing";
+    refusing.initialize = [](const PluginSetup&) -> Status<ShellError> {
+        return Err{shell_errors::PluginInitialization{"refusing", "no"}};
+    };
+    Plugin reserved;
+    reserved.name = "window";
+    const Case cases[] = {
+        {"display", true, create_http_plugin(), R"(Display("cannot open display: :99"))"},
+        {"initialiser", false, refusing, R"(PluginInitialization("refusing", "no"))"},
+        {"reserved name", false, reserved,
+         R"(PluginInitialization("window", "the name belongs to one of the shell's own plugins"))"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        backend->display_missing = c.display_missing;
+        const auto error = run(register_plugin(program_builder(), c.extra));
+        ASSERT_TRUE(error.has_value()) << c.name;
+        EXPECT_EQ(shell_error_text(*error), c.error) << c.name;
+        EXPECT_EQ(backend->log, std::vector<std::string>{"open"}) << c.name;
+    }
+}
+
+TEST_F(ShellRun, SetupFailuresAreFatalWithTheShellsText) {
+    struct Case {
+        bool window_fails;
+        SetupHook hook;
+        std::string message;
+    };
+    const Case cases[] = {
+        {false, failing_hook, "Failed to setup app: error encountered during setup hook: boom"},
+        {true, recording_hook, "Failed to setup app: failed to create window `main`: no GPU"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        backend->window_fails = c.window_fails;
+        ::testing::internal::CaptureStderr();
+        EXPECT_THROW(run(program_builder(c.hook)), FatalUnwind);
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find(") panicked at platform\\shell\\shell_runtime:"), std::string::npos)
+            << report;
+        EXPECT_NE(report.find("\n" + c.message + "\n"), std::string::npos) << report;
+    }
+}
+
+TEST_F(ShellRun, PageCallsAreAnsweredAndClosedWindowsAreGone) {
+    backend->while_running = [this](BackendEvents& events) {
+        events.page_call(PageCall{9, 1, "http://localhost:3000/",
+                                  R"({"command":"plugin:window|set_title","args":{}})"});
+        // From another thread, while the loop takes requests: posted, then carried out.
+        std::thread([&] {
+            EXPECT_TRUE(
+                navigate_shell_window(*kept_window, parse_url("http://localhost:3000/a").value())
+                    .ok());
+        }).join();
+    };
+    EXPECT_FALSE(run(program_builder()).has_value());
+    ASSERT_EQ(backend->replies.size(), 1u);
+    EXPECT_EQ(backend->replies[0].first, 9u);
+    EXPECT_FALSE(backend->replies[0].second.ok);
+    EXPECT_EQ(backend->replies[0].second.text,
+              "Command plugin:window|set_title not allowed by ACL");
+    EXPECT_EQ(backend->log.back(), "navigate http://localhost:3000/a");
+
+    // The loop has ended: a request from another thread is no longer taken.
+    std::thread([&] {
+        const auto late = navigate_shell_window(*kept_window, parse_url("http://x/").value());
+        ASSERT_FALSE(late.ok());
+        EXPECT_EQ(shell_error_text(late.error()), "EventLoopClosed");
+    }).join();
+}
+
+TEST_F(ShellRun, NavigatingAClosedWindowOnTheUiThreadFails) {
+    backend->while_running = [this](BackendEvents& events) {
+        backend->close(1, events);
+        const auto navigated = navigate_shell_window(*kept_window, parse_url("http://x/").value());
+        ASSERT_FALSE(navigated.ok());
+        EXPECT_EQ(shell_error_text(navigated.error()), R"(WindowClosed("main"))");
+    };
+    EXPECT_FALSE(run(program_builder()).has_value());
+}
+
+} // namespace
+} // namespace varnek

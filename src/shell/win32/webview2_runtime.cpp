@@ -1,0 +1,113 @@
+#include "src/shell/win32/webview2_runtime.hpp"
+
+#include "platform/os/paths.hpp"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace varnek::webview2 {
+namespace {
+
+// The runtime's product code in the EdgeUpdate keys.
+constexpr std::wstring_view RUNTIME_CLIENT = L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+
+struct RegistryPlace {
+    HKEY root;
+    std::wstring_view base; // ...\EdgeUpdate
+};
+
+const std::array<RegistryPlace, 3> REGISTRY_PLACES{{
+    {HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate"},
+    {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\EdgeUpdate"},
+    {HKEY_CURRENT_USER, L"Software\\Microsoft\\EdgeUpdate"},
+}};
+
+std::wstring registry_text(HKEY root, const std::wstring& key, const wchar_t* name) {
+    wchar_t value[1024];
+    DWORD size = sizeof value;
+    if (RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+        return {};
+    return value;
+}
+
+// WebView2Loader.dll beside the executable, by its full path (never a search of the DLL path).
+std::optional<std::wstring> loader_beside_executable() {
+    const auto executable = executable_path();
+    if (!executable)
+        return std::nullopt;
+    const auto folder = parent_path(executable.value());
+    if (!folder)
+        return std::nullopt;
+    return join_path(*folder, "WebView2Loader.dll").native();
+}
+
+// The folder of the installed runtime ("...\EdgeWebView\Application\<version>"), or none.
+std::wstring installed_runtime_folder() {
+    for (const auto& [root, base] : REGISTRY_PLACES) {
+        const std::wstring version = registry_text(
+            root, std::wstring(base) + L"\\Clients\\" + std::wstring(RUNTIME_CLIENT), L"pv");
+        if (version.empty() || version == L"0.0.0.0")
+            continue; // absent, or uninstalled
+        const std::wstring located = registry_text(
+            root, std::wstring(base) + L"\\ClientState\\" + std::wstring(RUNTIME_CLIENT),
+            L"EBWebView");
+        if (!located.empty())
+            return located;
+        wchar_t program_files[MAX_PATH];
+        const DWORD length = GetEnvironmentVariableW(L"ProgramFiles(x86)", program_files, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH)
+            continue;
+        return std::wstring(program_files, length) + L"\\Microsoft\\EdgeWebView\\Application\\" +
+               version;
+    }
+    return {};
+}
+
+} // namespace
+
+HRESULT EnvironmentFactory::create(const std::wstring& user_data_folder,
+                                   IEnvironmentCompletedHandler* handler) const {
+    const wchar_t* folder = user_data_folder.empty() ? nullptr : user_data_folder.c_str();
+    if (loader_entry != nullptr)
+        return loader_entry(nullptr, folder, nullptr, handler);
+    // Kind 0: an installed runtime, shared with other programs.
+    return runtime_entry(true, 0, folder, nullptr, handler);
+}
+
+Result<EnvironmentFactory, std::string> find_webview2_runtime() {
+    EnvironmentFactory factory;
+    const auto loader_path = loader_beside_executable();
+    if (HMODULE loader = loader_path ? LoadLibraryW(loader_path->c_str()) : nullptr) {
+        factory.loader_entry =
+            reinterpret_cast<CreateEnvironmentWithOptions>(reinterpret_cast<void*>(
+                GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
+        if (factory.loader_entry != nullptr)
+            return factory;
+        return Err{std::string("WebView2Loader.dll beside the executable has no "
+                               "CreateCoreWebView2EnvironmentWithOptions")};
+    }
+    const std::wstring folder = installed_runtime_folder();
+    if (folder.empty())
+        return Err{std::string("the WebView2 runtime is not installed (no EdgeUpdate registry "
+                               "entry, no WebView2Loader.dll beside the executable)")};
+    // The registry names either the version folder or its EBWebView folder.
+    HMODULE runtime = nullptr;
+    for (const wchar_t* below : {L"\\EBWebView\\x64\\", L"\\x64\\"}) {
+        const std::wstring path = folder + below + L"EmbeddedBrowserWebView.dll";
+        if ((runtime = LoadLibraryW(path.c_str())) != nullptr)
+            break;
+    }
+    if (runtime == nullptr)
+        return Err{std::string("the WebView2 runtime's EmbeddedBrowserWebView.dll cannot be "
+                               "loaded")};
+    factory.runtime_entry = reinterpret_cast<CreateEnvironmentInternal>(reinterpret_cast<void*>(
+        GetProcAddress(runtime, "CreateWebViewEnvironmentWithOptionsInternal")));
+    if (factory.runtime_entry == nullptr)
+        return Err{std::string("the WebView2 runtime's EmbeddedBrowserWebView.dll has no "
+                               "environment entry")};
+    return factory;
+}
+
+} // namespace varnek::webview2
