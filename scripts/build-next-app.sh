@@ -32,33 +32,68 @@ export NEXT_TELEMETRY_DISABLED=1
 exec 9>"$app/.build.lock"
 flock 9
 
-echo "build-next-app: npm ci" >&2
-(cd "$app" && npm ci --no-audit --no-fund --loglevel=error >&2)
-echo "build-next-app: next build" >&2
-(cd "$app" && npx --no-install next build >&2)
+# Each step runs again only when what it reads has changed since it last succeeded, as its stamp
+# records: npm ci when the lock file (or Node.js) changed, next build when the sample's sources
+# did, the layout when the build or the Node.js runtime did.
+stamp_matches() { [ -f "$1" ] && [ "$(cat "$1")" = "$2" ]; }
 
-standalone="$app/.next/standalone"
-if [ ! -f "$standalone/server.js" ]; then
-  echo "build-next-app: next build left no $standalone/server.js" >&2
-  exit 1
+node_version=$(node --version)
+npm_stamp="$app/node_modules/.varnek-npm-ci.stamp"
+npm_inputs="$node_version $(sha256sum <"$app/package-lock.json")"
+if stamp_matches "$npm_stamp" "$npm_inputs"; then
+  echo "build-next-app: npm ci: node_modules is up to date" >&2
+else
+  echo "build-next-app: npm ci" >&2
+  (cd "$app" && npm ci --no-audit --no-fund --loglevel=error >&2)
+  echo "$npm_inputs" >"$npm_stamp"
 fi
 
-# Lay out into a fresh folder beside DEST, then swap it in, so that DEST is never half-written.
-mkdir -p "$dest"
-stage=$(mktemp -d "$dest/.resources.XXXXXX")
-chmod 755 "$stage"
-trap 'rm -rf "$stage"' EXIT
-cp -a "$standalone/." "$stage/"
-mkdir -p "$stage/.next"
-cp -a "$app/.next/static" "$stage/.next/static"
-cp -a "$app/public" "$stage/public"
-mkdir -p "$stage/node-portable"
-cp "$(readlink -f "$node_bin")" "$stage/node-portable/node.exe"
-chmod 755 "$stage/node-portable/node.exe"
+standalone="$app/.next/standalone"
+build_stamp="$app/.next/.varnek-build.stamp"
+# The sources: every file of the sample but what npm ci, next build and this script write there.
+build_inputs=$(cd "$app" &&
+  find . \( -path ./node_modules -o -path ./.next \) -prune -o -type f \
+    ! -name .build.lock ! -name next-env.d.ts -print0 |
+  LC_ALL=C sort -z | xargs -0 sha256sum | sha256sum)
+build_inputs="$npm_inputs $build_inputs"
+if stamp_matches "$build_stamp" "$build_inputs" && [ -f "$standalone/server.js" ]; then
+  echo "build-next-app: next build: .next is up to date" >&2
+else
+  echo "build-next-app: next build" >&2
+  rm -f "$build_stamp"
+  (cd "$app" && npx --no-install next build >&2)
+  if [ ! -f "$standalone/server.js" ]; then
+    echo "build-next-app: next build left no $standalone/server.js" >&2
+    exit 1
+  fi
+  echo "$build_inputs" >"$build_stamp"
+fi
 
-rm -rf "$dest/resources"
-mv "$stage" "$dest/resources"
-trap - EXIT
+node_real=$(readlink -f "$node_bin")
+layout_stamp="$dest/.resources.stamp"
+layout_inputs="$build_inputs $node_real $(stat -c '%s %Y' "$node_real")"
+if stamp_matches "$layout_stamp" "$layout_inputs" && [ -f "$dest/resources/server.js" ]; then
+  echo "build-next-app: $dest/resources is up to date" >&2
+else
+  # Lay out into a fresh folder beside DEST, then swap it in, so that DEST is never half-written.
+  mkdir -p "$dest"
+  rm -f "$layout_stamp"
+  stage=$(mktemp -d "$dest/.resources.XXXXXX")
+  chmod 755 "$stage"
+  trap 'rm -rf "$stage"' EXIT
+  cp -a "$standalone/." "$stage/"
+  mkdir -p "$stage/.next"
+  cp -a "$app/.next/static" "$stage/.next/static"
+  cp -a "$app/public" "$stage/public"
+  mkdir -p "$stage/node-portable"
+  cp "$node_real" "$stage/node-portable/node.exe"
+  chmod 755 "$stage/node-portable/node.exe"
+
+  rm -rf "$dest/resources"
+  mv "$stage" "$dest/resources"
+  trap - EXIT
+  echo "$layout_inputs" >"$layout_stamp"
+fi
 
 if [ -n "$varnek" ]; then
   cp "$varnek" "$dest/varnek.tmp"

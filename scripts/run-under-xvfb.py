@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Starts the launcher in APP_DIR on a private Xvfb display, waits until its page has reported
-that it is hydrated, saves a screenshot of the screen to SCREENSHOT, then ends the launcher and
-its server. For machines without a display.
+that it is hydrated and the window shows it painted, saves that screenshot of the screen to
+SCREENSHOT, then ends the launcher and its server. For machines without a display.
 
 Usage: scripts/run-under-xvfb.py APP_DIR SCREENSHOT
 """
@@ -15,11 +15,10 @@ import sys
 import threading
 import time
 
-from varnek_support.sample_app import fetch_reports
+from varnek_support.sample_app import fetch_reports, screenshot_until_painted
 from varnek_support.xvfb import private_display
 
 REPORT_TIMEOUT_S = 60.0
-PAINT_DELAY_S = 1.0
 
 
 def main():
@@ -50,8 +49,8 @@ def run_in(app, screenshot, display):
                 reader.join(timeout=1)
                 sys.exit("run: the page never reported in the window")
             time.sleep(0.2)
-        time.sleep(PAINT_DELAY_S)
-        subprocess.run(["import", "-display", display, "-window", "root", str(screenshot)], check=True)
+        if not screenshot_until_painted(display, screenshot):
+            sys.exit(f"run: the page reported, but the window does not show it; screenshot: {screenshot}")
         print(f"run: the page is up in the window; screenshot: {screenshot}", file=sys.stderr)
     finally:
         # The server outlives the launcher by design; end it by the pid the launcher reported.

@@ -12,6 +12,9 @@ const nextConfig = {
   turbopack: { root },
   poweredByHeader: false,
   images: { unoptimized: true },
+  // Images are served as they are, so the image optimiser's sharp and its libvips (19 MiB) never
+  // load: keep them out of the standalone output ("*" covers the server and every route).
+  outputFileTracingExcludes: { "*": ["**/node_modules/sharp/**/*", "**/node_modules/@img/**/*"] },
 };
 
 export default nextConfig;

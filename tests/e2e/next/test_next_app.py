@@ -21,15 +21,11 @@ import threading
 import time
 import unittest
 
-from varnek_support.sample_app import fetch_reports, port_taken
+from varnek_support.sample_app import fetch_reports, port_taken, screenshot_until_painted
 from varnek_support.xvfb import private_display
 
 SKIPPED = 77
 REPORT_TIMEOUT_S = 60.0
-SCREENSHOT_TIMEOUT_S = 15.0
-# The page's own colours: its background, and the ink of its heading and logo.
-PAGE_BACKGROUND = ("#f4f1ea", "1%", 0.25)
-PAGE_INK = ("#1d2a33", "8%", 0.0005)
 ACL_REFUSAL = "Command {} not allowed by ACL"
 
 VARNEK = pathlib.Path(os.environ.get("VARNEK_BINARY", ""))
@@ -49,21 +45,6 @@ def build_missing():
 
 def build_required():
     return bool(os.environ.get("CI")) or os.environ.get("VARNEK_REQUIRE_NEXT_APP") == "1"
-
-
-def colour_share(screenshot, colour, fuzz):
-    """The share of the screen's pixels in the given colour."""
-    measured = subprocess.run(
-        ["convert", str(screenshot), "-alpha", "off", "-fuzz", fuzz, "-transparent", colour,
-         "-alpha", "extract", "-negate", "-format", "%[fx:mean]", "info:"],
-        check=True, capture_output=True, text=True,
-    )
-    return float(measured.stdout)
-
-
-def shows_page(screenshot):
-    return all(colour_share(screenshot, colour, fuzz) > least
-               for colour, fuzz, least in (PAGE_BACKGROUND, PAGE_INK))
 
 
 def stop(pid):
@@ -105,7 +86,7 @@ class LauncherOnNextApp(unittest.TestCase):
 
         cls.report = cls._wait_for_report()
         cls.screenshot = ARTIFACTS / "next-app-window.png"
-        cls.painted = cls._screenshot_until_painted()
+        cls.painted = screenshot_until_painted(cls.display, cls.screenshot)
 
     @classmethod
     def _read_stderr(cls):
@@ -146,18 +127,6 @@ class LauncherOnNextApp(unittest.TestCase):
                 break
             time.sleep(0.2)
         return None
-
-    @classmethod
-    def _screenshot_until_painted(cls):
-        # The window paints a moment after the page reports; retry until it shows the page.
-        deadline = time.monotonic() + SCREENSHOT_TIMEOUT_S
-        while time.monotonic() < deadline:
-            subprocess.run(["import", "-display", cls.display, "-window", "root", str(cls.screenshot)],
-                           check=True, capture_output=True)
-            if shows_page(cls.screenshot):
-                return True
-            time.sleep(0.5)
-        return False
 
     def setUp(self):
         self.assertIsNotNone(self.report, "the page sent no report; launcher said:\n" + "\n".join(self.lines))
