@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds a Release varnek and the sample Next.js application, lays them out and starts it:
+# Builds a Release varnek and the sample Next.js application, lays them out and starts it (each
+# step reuses what an earlier run built while its inputs are unchanged):
 #   build/next-app/varnek
 #   build/next-app/resources/server.js                 (examples/next-app, standalone build)
 #   build/next-app/resources/node-portable/node.exe    (a copy of the machine's Node.js)
@@ -10,10 +11,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/release"
 app="$root/build/next-app"
 
-# A fresh machine gets its packages first (idempotent).
-if [ "$(id -u)" -eq 0 ]; then "$root/scripts/setup.sh"; else sudo "$root/scripts/setup.sh"; fi
+# A fresh machine gets its packages first; a set-up one changes nothing and needs no root.
+"$root/scripts/setup.sh"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEK_TESTS=OFF >/dev/null
+# Configured once; the build itself configures again when a CMake file changes.
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEK_TESTS=OFF >/dev/null
+fi
 cmake --build "$build" --target varnek
 
 "$root/scripts/build-next-app.sh" "$app" "$build/src/varnek"

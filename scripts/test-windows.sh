@@ -9,28 +9,20 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build/windows"}
 deps="$build-deps"
 
-# Debian has no mingw build of Brotli: its decoder is built from Debian's source package. Without
-# it the build links a decoder that refuses every input, and says so.
+# Debian has no mingw build of Brotli: its decoder is built from Debian's source package, which
+# scripts/setup.sh makes apt find (a deb-src entry). Without it the build links a decoder that
+# refuses every input, and says so.
 brotli_source() {
   local found
   found=$(find "$deps" -maxdepth 1 -type d -name 'brotli-*' 2>/dev/null | head -n 1)
   if [ -z "$found" ]; then
     mkdir -p "$deps"
-    if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && [ "$(id -u)" -eq 0 ]; then
-      cat > /etc/apt/sources.list.d/varnek-deb-src.sources <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-      apt-get update -qq >/dev/null 2>&1 || true
-    fi
     (cd "$deps" && apt-get source -qq brotli >/dev/null 2>&1) || true
     found=$(find "$deps" -maxdepth 1 -type d -name 'brotli-*' 2>/dev/null | head -n 1)
   fi
   if [ -z "$found" ]; then
-    echo "warning: no Brotli source; the Windows build refuses every Brotli stream" >&2
+    echo "warning: no Brotli source (run scripts/setup.sh); the Windows build refuses every" \
+      "Brotli stream" >&2
   fi
   echo "$found"
 }

@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
-# Runs every test: installs the packages, builds the sanitized Debug build in build/test and runs
-# ctest. Each step is a function; add a step by writing one and naming it in `steps`.
+# Runs every test: installs what is missing, builds the sanitized Debug build in build/test and
+# runs ctest, builds the Windows executable and runs its tests under Wine, and checks that the C++
+# sources are formatted as .clang-format says. Each step is a function; add a step by writing one
+# and naming it in `steps`.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/test"
 cd "$root"
 
+# Installs only what is missing (with sudo when not root), so a set-up machine needs no root.
 setup() {
-  if [ "$(id -u)" -eq 0 ]; then
-    scripts/setup.sh
-  else
-    sudo scripts/setup.sh
-  fi
+  scripts/setup.sh
 }
 
 configure() {
@@ -37,7 +36,12 @@ windows_tests() {
   scripts/test-windows.sh "$root/build/windows"
 }
 
-steps=(setup configure build next_app unit_and_e2e_tests windows_tests)
+# Every tracked C++ source as .clang-format lays it out (all of them are the project's own).
+format() {
+  git ls-files -z '*.cpp' '*.hpp' '*.h' '*.c' | xargs -0 clang-format --dry-run --Werror
+}
+
+steps=(setup configure build next_app unit_and_e2e_tests windows_tests format)
 
 for step in "${steps[@]}"; do
   echo "==> $step"
