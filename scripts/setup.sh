@@ -31,10 +31,10 @@ missing_packages() {
   local -A installed=()
   local status package
   while read -r status package; do
-    [ "$status" = ii ] && installed[$package]=1
+    if [ "$status" = ii ]; then installed[$package]=1; fi
   done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "$@" 2>/dev/null)
   for package in "$@"; do
-    [ -n "${installed[$package]:-}" ] || echo "$package"
+    if [ -z "${installed[$package]:-}" ]; then echo "$package"; fi
   done
 }
 
