@@ -5,9 +5,10 @@ shows the page painted."""
 import json
 import socket
 import subprocess
-import time
 import urllib.error
 import urllib.request
+
+from .x11 import screenshot_until
 
 SERVER_PORT = 3000
 REPORTS_URL = f"http://127.0.0.1:{SERVER_PORT}/api/report"
@@ -50,14 +51,5 @@ def shows_page(image):
 
 def screenshot_until_painted(display, screenshot, timeout=PAINT_TIMEOUT_S):
     """Saves the whole screen of the X display to screenshot until it shows the page, or until the
-    time-out; tells whether it did. The window paints a moment after the page reports, and a cold
-    web process takes longer."""
-    deadline = time.monotonic() + timeout
-    while True:
-        subprocess.run(["import", "-display", display, "-window", "root", str(screenshot)],
-                       check=True, capture_output=True)
-        if shows_page(screenshot):
-            return True
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.5)
+    time-out; tells whether it did."""
+    return screenshot_until(display, screenshot, shows_page, timeout)

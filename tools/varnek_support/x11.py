@@ -52,6 +52,20 @@ def screenshot(display, path):
     _run(display, "import", "-window", "root", str(path))
 
 
+def screenshot_until(display, path, shows, timeout=15.0):
+    """Saves the whole screen to path until shows(path) holds or the time-out passes; tells which.
+    A window paints a moment after its page reports, and later still on a busy machine."""
+    deadline = time.monotonic() + timeout
+    while True:
+        subprocess.run(["import", "-display", display, "-window", "root", str(path)],
+                       check=True, capture_output=True, timeout=30)
+        if shows(path):
+            return True
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.5)
+
+
 def pixel(path, x, y):
     """The "#RRGGBB" colour of one pixel of an image file."""
     out = subprocess.run(["convert", str(path), "-format", f"%[hex:p{{{x},{y}}}]", "info:"],

@@ -139,7 +139,10 @@ class FullRun(unittest.TestCase):
                                        "_NET_WM_ICON")
             ARTIFACTS.mkdir(parents=True, exist_ok=True)
             cls.screenshot = ARTIFACTS / "window-full-run.png"
-            x11.screenshot(display, cls.screenshot)
+            x, y, _, _ = cls.geometry
+            x11.screenshot_until(display, cls.screenshot, lambda shot: (
+                x11.pixel(shot, x + 100, y + 100) == PAGE_YELLOW
+                and x11.pixel(shot, x + 1000, y + 600) == PAGE_GREEN))
             cls.bridge = launch.wait_for_report("bridge")
             cls.links = launch.wait_for_report("links")
 
