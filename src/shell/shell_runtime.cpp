@@ -14,7 +14,7 @@ namespace {
 constexpr SourceLocation SHELL_SETUP_SOURCE_LOCATION{"src\\shell\\shell_runtime", 29, 5};
 constexpr std::string_view SETUP_FAILURE_TEXT = "Failed to setup app: ";
 // A display lost while the loop runs (its server ended, or the connection broke).
-constexpr SourceLocation DISPLAY_LOST_SOURCE_LOCATION{"platform\\shell\\shell_runtime", 138, 5};
+constexpr SourceLocation DISPLAY_LOST_SOURCE_LOCATION{"src\\shell\\shell_runtime", 138, 5};
 constexpr std::string_view DISPLAY_LOST_TEXT = "lost the connection to the display ";
 
 // The page API on the global object, for configurations that ask for it.

@@ -28,7 +28,7 @@ CONTEXT_THREAD_NAME = "generated umbral context creation"
 CONTEXT_FAILURE_TEXT = "the generated Umbral `Context` panicked during creation"
 UNEXPECTED_ERROR_TEXT = "a result held an error where success was required"
 PAGE_GREEN, PAGE_YELLOW = "#1D6F42", "#F4C20D"
-DISPLAY_LOST_REPORT = r"^thread 'main' \(\d+\) panicked at platform\\shell\\shell_runtime:138:5:$"
+DISPLAY_LOST_REPORT = r"^thread 'main' \(\d+\) panicked at src\\shell\\shell_runtime:138:5:$"
 DISPLAY_LOST_TEXT = "lost the connection to the display "
 
 
