@@ -18,12 +18,19 @@ constexpr DWORD MAX_FRAMES = 62; // the most that CaptureStackBackTrace takes
 constexpr std::size_t MAX_NAME = 256;
 constexpr WORD FUNCTION_TYPE = 0x20; // a COFF symbol's derived type "function"
 
-// The module that holds the address; null when none does.
+// The module whose image holds the address; null when none does. The lookup alone is not
+// enough: a null address gives the executable, as a null name does.
 HMODULE module_of(void* address) noexcept {
     HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<LPCWSTR>(address), &module))
+    if (address == nullptr || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                                      GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                                  static_cast<LPCWSTR>(address), &module))
+        return nullptr;
+    const auto base = reinterpret_cast<const unsigned char*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const auto at = static_cast<const unsigned char*>(address);
+    if (at < base || at >= base + headers->OptionalHeader.SizeOfImage)
         return nullptr;
     return module;
 }

@@ -234,7 +234,11 @@ class StartUpTable(unittest.TestCase):
             lines = err.split("\n")
             self.assertEqual(lines[6], "stack backtrace:", err)
             listed = [line for line in lines[7:] if FRAME.match(line)]
-            self.assertNotIn("<unknown>+0x", err)
+            # A frame that no module's image holds shows as such, never as a wrapped offset.
+            for line in listed:
+                module, offset = FRAME.match(line).groups()
+                if module == "varnek.exe":
+                    self.assertLess(int(offset, 16), image_size(LAUNCHER), line)
             frames[setting] = [function_of(functions, line) for line in listed]
         short, full = frames["1"], frames["full"]
         failure_path = ("_ZN6varnek20write_failure_report", "_ZN6varnek17fail_with_message")
@@ -281,7 +285,7 @@ def executable_functions(path):
     table, sorted; empty when it has none."""
     data = path.read_bytes()
     header = struct.unpack_from("<I", data, 0x3C)[0] + 4
-    sections, _, table, count, optional = struct.unpack_from("<HHIIH", data, header + 2)
+    sections, _, table, count, optional = struct.unpack_from("<HIIIH", data, header + 2)
     starts = [struct.unpack_from("<I", data, header + 20 + optional + 40 * i + 12)[0]
               for i in range(sections)]
     strings = table + 18 * count
@@ -297,6 +301,12 @@ def executable_functions(path):
             found.append((starts[section - 1] + value, raw.rstrip(b"\0").decode()))
         i += 1 + aux
     return sorted(found)
+
+
+def image_size(path):
+    """The size of the PE file's image once loaded (SizeOfImage)."""
+    data = path.read_bytes()
+    return struct.unpack_from("<I", data, struct.unpack_from("<I", data, 0x3C)[0] + 24 + 56)[0]
 
 
 def function_of(functions, frame_line):
