@@ -4,8 +4,8 @@
 
 #include "src/shell/gtk/gtk_display_watch.hpp"
 
-// Xlib defines macros (Status, None, Bool) that the shell's own headers use as names: it comes
-// last, and this file says nothing else.
+// After the shell's own headers: Xlib defines macros (Status, None, Bool) that clash with their
+// names.
 #include <gdk/gdkx.h>
 
 namespace varnek::gtk {
@@ -16,7 +16,8 @@ int hand_on(Display*) {
     return 0;
 }
 
-// Xlib carries on with a connection that answers nothing; the loop is stopped from here.
+// When this returns, Xlib fails every later request on the connection at once, and the loop,
+// stopped from here, ends at its next turn.
 void connection_broken(Display*, void* backend) {
     static_cast<GtkShellBackend*>(backend)->display_lost();
 }

@@ -1,6 +1,9 @@
 """The window shell end to end: the built launcher in a temporary application folder, a real
 Node.js test server, and a real window under a private Xvfb server.
 
+Run as a script by root, it moves into a network namespace of its own, so that port 3000 of the
+machine is never needed.
+
 Environment: VARNEK_BINARY, VARNEK_CONTEXT_FAULT_BINARY (the launcher whose context texts the
 environment can replace), VARNEK_ARTIFACTS (where screenshots are kept).
 """
