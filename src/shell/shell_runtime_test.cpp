@@ -158,8 +158,7 @@ TEST_F(ShellRun, ALostDisplayIsAFatalFailureNamingIt) {
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(run(program_builder()), FatalUnwind);
     const std::string report = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(report.find(") panicked at src\\shell\\shell_runtime:"), std::string::npos)
-        << report;
+    EXPECT_NE(report.find(") panicked at src\\shell\\shell_runtime:"), std::string::npos) << report;
     EXPECT_NE(report.find("\nlost the connection to the display :7\n"), std::string::npos)
         << report;
 }
