@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: installs the packages, builds the sanitized Debug build in build/test and runs
 # ctest; builds the default Release configuration with its tests in build/release (warnings are
-# errors there too, and the optimiser warns of things that Debug does not) and runs its unit tests. Each step is a function; add a step by writing one and naming it in `steps`.
+# errors there too, and the optimiser warns of things that Debug does not) and runs its unit
+# tests. Each step is a function; add a step by writing one and naming it in `steps`.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
