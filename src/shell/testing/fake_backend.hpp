@@ -29,6 +29,7 @@ public:
     bool display_missing = false;
     bool window_fails = false;
     bool navigation_refused = false; // navigate() answers as for a window that is gone
+    std::optional<std::string> navigation_reason; // the web view refuses with this reason
     std::function<void(BackendEvents&)> while_running;
 
     Status<ShellError> open() override {
@@ -56,11 +57,13 @@ public:
                           ? "inject bridge"
                           : "inject script");
     }
-    bool navigate(BackendWindowId id, std::string_view url) override {
+    Status<NavigationRefusal> navigate(BackendWindowId id, std::string_view url) override {
         if (navigation_refused || !open_windows_.contains(id))
-            return false;
+            return Err{NavigationRefusal{true, {}}};
+        if (navigation_reason)
+            return Err{NavigationRefusal{false, *navigation_reason}};
         log.push_back("navigate " + std::string(url));
-        return true;
+        return Unit{};
     }
     void reply(PageCallId call, PageReply reply) override {
         replies.emplace_back(call, std::move(reply));
