@@ -251,8 +251,9 @@ class FullRun(unittest.TestCase):
             self.assertLessEqual(abs(got - screen // 2), 20, (self.geometry, self.hints))
 
     def test_minimum_size_holds_and_bounds_follow_the_client_area(self):
-        window, bounds = self.sizes[(800, 500)]
-        self.assertEqual(window, (1024, 600))
+        # The Win32 window keeps its minimum; without a window manager nobody sizes the X window
+        # back (Wine gives X no minimum-size hint), so only the client area shows it.
+        _, bounds = self.sizes[(800, 500)]
         self.assertEqual(bounds, (1024, 600))
         window, bounds = self.sizes[(1400, 900)]
         self.assertEqual(window, (1400, 900))
@@ -286,9 +287,12 @@ class FullRun(unittest.TestCase):
         # Between the first message and the close, the shell only answered.
         first = next(i for i, e in enumerate(self.record) if e["call"] == "WebMessageReceived")
         done = next(i for i, e in enumerate(self.record) if e["call"] == "Close")
-        between = {entry["call"] for entry in self.record[first:done]}
-        self.assertEqual(between, {"WebMessageReceived", "PostWebMessageAsJson",
-                                   "NewWindowRequested", "put_Bounds"})
+        between = {tuple([entry["call"]] + entry["args"])[:1 if entry["call"] != "Released" else 2]
+                   for entry in self.record[first:done]}
+        self.assertEqual(between, {
+            ("WebMessageReceived",), ("PostWebMessageAsJson",), ("NewWindowRequested",),
+            ("put_Bounds",), ("Released", "WebMessageReceivedEventArgs"),
+            ("Released", "NewWindowRequestedEventArgs")})
 
     def test_new_window_request_handled_and_no_second_window(self):
         self.assertEqual(pairs(self.record, "NewWindowRequested"), [[NEW_WINDOW_URL, "handled"]])
