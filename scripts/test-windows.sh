@@ -44,7 +44,7 @@ configure() {
 
 build() {
   cmake --build "$build" --target varnek fake_node varnek_alloc_failure os_probe webview2_abi_probe \
-    webview2_standin
+    webview2_standin console_host
 }
 
 wine_tests() {

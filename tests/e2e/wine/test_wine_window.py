@@ -28,6 +28,7 @@ LAUNCHER = BUILD / "src" / "varnek.exe"
 PROGRAMS = BUILD / "wine-test-programs"
 FAKE_NODE = PROGRAMS / "node.exe"
 STANDIN = PROGRAMS / "WebView2Loader.dll"
+CONSOLE_HOST = PROGRAMS / "console_host.exe"
 
 START_LOCATION = "c:/varnek-build/varnek-ui"
 SERVER_URL = "http://localhost:3000/"
@@ -88,13 +89,14 @@ class Launch:
     """varnek.exe with the stand-in beside it, under C:\\apps\\<name>, started in the background
     with its standard error going to a file."""
 
-    def __init__(self, name, scenario=None, script="sleep 60\n"):
+    def __init__(self, name, scenario=None, script="sleep 60\n", standin=True, start=True):
         self.dir = prefix / "drive_c" / "apps" / name
         shutil.rmtree(self.dir, ignore_errors=True)
         self.resources = self.dir / "resources"
         (self.resources / "node-portable").mkdir(parents=True)
         shutil.copy2(LAUNCHER, self.dir / "varnek.exe")
-        shutil.copy2(STANDIN, self.dir / "WebView2Loader.dll")
+        if standin:
+            shutil.copy2(STANDIN, self.dir / "WebView2Loader.dll")
         shutil.copy2(FAKE_NODE, self.resources / "node-portable" / "node.exe")
         (self.resources / "server.js").write_text(script)
         self.windows_dir = "C:\\apps\\" + name
@@ -104,9 +106,12 @@ class Launch:
         self.stderr_path = self.dir / "stderr.txt"
         env = {"UMBRAL_STANDIN_RECORD": self.windows_dir + "\\standin.jsonl"}
         env.update(scenario or {})
+        self.env = wine_env(env)
+        if not start:
+            return
         with open(self.stderr_path, "wb") as stderr:
             self.process = subprocess.Popen(
-                [WINE, self.windows_dir + "\\varnek.exe"], env=wine_env(env),
+                [WINE, self.windows_dir + "\\varnek.exe"], env=self.env,
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr)
 
     def lines(self):
@@ -354,6 +359,26 @@ class Failures(unittest.TestCase):
         self.assertEqual(launch.lines()[4:], [h.SERVER_RUNNING, line])
         x11.request_close(display, launch.window())
         self.assertEqual(launch.wait(), 0)
+
+
+class ConsolePath(unittest.TestCase):
+    def test_log_lines_reach_a_console_intact_through_its_wide_interface(self):
+        # A console in code page 437, which has none of the marks: only WriteConsoleW shows them.
+        # Without the stand-in the shell fails to build, after log lines with every mark and
+        # accent but the warning's.
+        launch = Launch("consola ñandú", standin=False, start=False)
+        shown = subprocess.run(
+            [WINE, str(CONSOLE_HOST), "437", launch.windows_dir + "\\varnek.exe"],
+            env=dict(launch.env, LANG="C.UTF-8"), stdin=subprocess.DEVNULL,
+            capture_output=True, timeout=120).stdout.decode("utf-8").split("\r\n")
+        self.assertEqual(shown[:3], [h.BANNER, h.SCRIPT_FOUND + h.quoted(launch.script),
+                                     h.RUNTIME_FOUND + h.quoted(launch.runtime)])
+        self.assertIn("consola ñandú", shown[1])
+        self.assertRegex(shown[3], "^" + re.escape(h.SERVER_STARTED) + r"[1-9]\d*\)$")
+        self.assertEqual(shown[4:6], [h.SERVER_RUNNING, h.SHELL_FAILED + (
+            'Display("the WebView2 runtime is not installed (no EdgeUpdate registry entry, no '
+            'WebView2Loader.dll beside the executable)")')])
+        self.assertEqual(shown[6:], ["", "status=0", ""])
 
 
 if __name__ == "__main__":
