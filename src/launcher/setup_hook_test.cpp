@@ -1,6 +1,6 @@
+#include "src/launcher/setup_hook.hpp"
 #include "src/shell/shell_runtime.hpp"
 #include "src/shell/testing/fake_backend.hpp"
-#include "src/launcher/setup_hook.hpp"
 
 #include <gtest/gtest.h>
 

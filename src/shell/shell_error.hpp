@@ -51,8 +51,7 @@ struct ShellError {
     using Detail = std::variant<shell_errors::Display, shell_errors::PluginInitialization,
                                 shell_errors::WindowCreation, shell_errors::WindowLabelTaken,
                                 shell_errors::WindowClosed, shell_errors::Navigation,
-                                shell_errors::EventLoopClosed,
-                                shell_errors::Setup>;
+                                shell_errors::EventLoopClosed, shell_errors::Setup>;
 
     template <class Kind>
     requires std::is_constructible_v<Detail, Kind&&> ShellError(Kind&& kind)

@@ -1,9 +1,9 @@
 #include "src/shell/shell_runtime.hpp"
 
+#include "src/failure/failure.hpp"
 #include "src/shell/first_location.hpp"
 #include "src/shell/page_bridge.hpp"
 #include "src/shell/shell_app.hpp"
-#include "src/failure/failure.hpp"
 
 #include <utility>
 

@@ -135,7 +135,7 @@ Result<EnvironmentFactory, std::string> find_webview2_runtime() {
                 GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
         if (factory.loader_entry == nullptr)
             return Err{std::string("WebView2Loader.dll beside the executable has no "
-                               "CreateCoreWebView2EnvironmentWithOptions")};
+                                   "CreateCoreWebView2EnvironmentWithOptions")};
         auto version = loader_runtime_version(loader);
         if (!version)
             return Err{std::move(version).error()};

@@ -429,7 +429,8 @@ void Win32ShellBackend::reply(PageCallId call, PageReply reply) {
         return;
     // The JSON text escapes every control character, so the reply's text arrives whole.
     const nlohmann::json envelope{{"id", target.page_id}, {"ok", reply.ok}, {"text", reply.text}};
-    const std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string text =
+        envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     window->web_view->PostWebMessageAsJson(widen(text).c_str());
 }
 

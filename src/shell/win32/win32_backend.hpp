@@ -9,10 +9,10 @@
 #include "src/shell/win32/webview2_runtime.hpp"
 
 #include <deque>
-#include <nlohmann/json.hpp>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <windows.h>
 

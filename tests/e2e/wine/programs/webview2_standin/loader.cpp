@@ -1,7 +1,7 @@
 // The documented entries of WebView2Loader.dll, served by the stand-in runtime.
 
-#include "standin.hpp"
 #include "src/shell/win32/webview2_abi.hpp"
+#include "standin.hpp"
 
 namespace standin {
 HRESULT create_environment(LPCWSTR user_data_folder,
@@ -17,7 +17,7 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOp
 }
 
 __declspec(dllexport) HRESULT STDAPICALLTYPE
-GetAvailableCoreWebView2BrowserVersionString(LPCWSTR, LPWSTR* version) {
+    GetAvailableCoreWebView2BrowserVersionString(LPCWSTR, LPWSTR* version) {
     standin::record("GetAvailableCoreWebView2BrowserVersionString");
     if (version == nullptr)
         return E_POINTER;

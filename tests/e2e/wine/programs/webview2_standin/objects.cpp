@@ -1,8 +1,8 @@
 // The runtime's objects as plain COM objects: reference counted, answering IUnknown and their
 // own interface, drawing nothing. Completion handlers and events run later, from the queue.
 
-#include "standin.hpp"
 #include "src/shell/win32/webview2_abi.hpp"
+#include "standin.hpp"
 
 #include <cstdio>
 #include <objbase.h>
@@ -75,15 +75,16 @@ private:
     ULONG references_ = 1; // the runtime's objects belong to one thread
 };
 
-#define STANDIN_UNUSED(name)                                                                      \
-    HRESULT STDMETHODCALLTYPE name(void*, void*) override { return E_NOTIMPL; }
+#define STANDIN_UNUSED(name)                                                                       \
+    HRESULT STDMETHODCALLTYPE name(void*, void*) override {                                        \
+        return E_NOTIMPL;                                                                          \
+    }
 
 // After Close, the web view and its controller refuse everything, as the runtime's do.
 const HRESULT CLOSED = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
 
-class MessageArgs final
-    : public Object<ICoreWebView2WebMessageReceivedEventArgs,
-                    IID_ICoreWebView2WebMessageReceivedEventArgs> {
+class MessageArgs final : public Object<ICoreWebView2WebMessageReceivedEventArgs,
+                                        IID_ICoreWebView2WebMessageReceivedEventArgs> {
 public:
     explicit MessageArgs(PageMessage message)
         : Object("WebMessageReceivedEventArgs"), message_(std::move(message)) {}
@@ -113,8 +114,8 @@ private:
             const wchar_t unit = text[i];
             const bool high = unit >= 0xD800 && unit <= 0xDBFF;
             const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-            const bool paired_high = high && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                                     text[i + 1] <= 0xDFFF;
+            const bool paired_high =
+                high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
             const bool paired_low = low && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF;
             if (unit == L'"' || unit == L'\\') {
                 out += L'\\';
@@ -133,9 +134,8 @@ private:
     PageMessage message_;
 };
 
-class NewWindowArgs final
-    : public Object<ICoreWebView2NewWindowRequestedEventArgs,
-                    IID_ICoreWebView2NewWindowRequestedEventArgs> {
+class NewWindowArgs final : public Object<ICoreWebView2NewWindowRequestedEventArgs,
+                                          IID_ICoreWebView2NewWindowRequestedEventArgs> {
 public:
     explicit NewWindowArgs(std::wstring uri)
         : Object("NewWindowRequestedEventArgs"), uri_(std::move(uri)) {}
@@ -217,8 +217,8 @@ public:
     STANDIN_UNUSED(remove_PermissionRequested)
     STANDIN_UNUSED(add_ProcessFailed)
     STANDIN_UNUSED(remove_ProcessFailed)
-    HRESULT STDMETHODCALLTYPE
-    AddScriptToExecuteOnDocumentCreated(LPCWSTR script, IAddScriptCompletedHandler* handler) override {
+    HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+        LPCWSTR script, IAddScriptCompletedHandler* handler) override {
         record("AddScriptToExecuteOnDocumentCreated", {script});
         if (closed_)
             return CLOSED;
@@ -345,7 +345,9 @@ public:
     HRESULT STDMETHODCALLTYPE add_LostFocus(IUnknown*, EventRegistrationToken*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(IUnknown*,
                                                         EventRegistrationToken*) override {
         return E_NOTIMPL;
@@ -394,8 +396,8 @@ class Environment final : public Object<ICoreWebView2Environment, IID_ICoreWebVi
 public:
     Environment() : Object("Environment") {}
 
-    HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
-        HWND parent, IControllerCompletedHandler* handler) override {
+    HRESULT STDMETHODCALLTYPE
+    CreateCoreWebView2Controller(HWND parent, IControllerCompletedHandler* handler) override {
         record("CreateCoreWebView2Controller", {IsWindow(parent) ? L"window" : L"no window"});
         if (handler == nullptr)
             return E_POINTER;

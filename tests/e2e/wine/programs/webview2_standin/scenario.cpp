@@ -19,8 +19,8 @@ std::optional<std::wstring> environment(const wchar_t* name) {
 std::wstring from_hex(std::wstring_view hex) {
     std::wstring text;
     for (std::size_t i = 0; i + 4 <= hex.size(); i += 4)
-        text.push_back(static_cast<wchar_t>(std::wcstoul(std::wstring(hex.substr(i, 4)).c_str(),
-                                                         nullptr, 16)));
+        text.push_back(static_cast<wchar_t>(
+            std::wcstoul(std::wstring(hex.substr(i, 4)).c_str(), nullptr, 16)));
     return text;
 }
 
@@ -45,9 +45,8 @@ Scenario read_scenario() {
     if (auto fail = environment(L"UMBRAL_STANDIN_FAIL")) {
         const auto colon = fail->find(L':');
         const std::wstring what = fail->substr(0, colon);
-        const auto code = static_cast<HRESULT>(
-            std::wcstoul(colon == std::wstring::npos ? L"" : fail->c_str() + colon + 1, nullptr,
-                         16));
+        const auto code = static_cast<HRESULT>(std::wcstoul(
+            colon == std::wstring::npos ? L"" : fail->c_str() + colon + 1, nullptr, 16));
         if (what == L"environment")
             read.fail_environment = code;
         else if (what == L"controller")
@@ -136,8 +135,9 @@ void record(std::string_view call, std::initializer_list<std::wstring_view> args
         line += json_text(arg);
     }
     line += "]}\n";
-    const HANDLE file = CreateFileW(path->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(path->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
     DWORD written = 0;
