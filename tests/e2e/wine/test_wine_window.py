@@ -25,7 +25,7 @@ from varnek_support import x11
 BUILD = pathlib.Path(os.environ.get("VARNEK_WINDOWS_BUILD", ""))
 WINE = os.environ.get("VARNEK_WINE", "/usr/lib/wine/wine64")
 LAUNCHER = BUILD / "src" / "varnek.exe"
-PROGRAMS = BUILD / "wine-test-programs"
+PROGRAMS = BUILD / "tests" / "e2e" / "wine" / "programs"
 FAKE_NODE = PROGRAMS / "node.exe"
 STANDIN = PROGRAMS / "WebView2Loader.dll"
 CONSOLE_HOST = PROGRAMS / "console_host.exe"
@@ -35,7 +35,7 @@ SERVER_URL = "http://localhost:3000/"
 NAVIGATING = h.OK + " Navegando a http://localhost:3000"
 NAVIGATION_FAILED = h.WARN + " No se pudo navegar a localhost:3000: "
 SETUP_FAILED = "Failed to setup app: failed to create window `main`: "
-REPORT_HEAD = re.compile(r"^thread 'main' \(\d+\) panicked at platform\\shell\\shell_runtime:\d+:\d+:$")
+REPORT_HEAD = re.compile(r"^thread 'main' \(\d+\) panicked at src\\shell\\shell_runtime:\d+:\d+:$")
 MALFORMED = "Malformed page call: not a JSON text"
 
 stack = contextlib.ExitStack()
