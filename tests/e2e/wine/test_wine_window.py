@@ -303,6 +303,9 @@ class FullRun(unittest.TestCase):
         self.assertEqual(pairs(self.record, "NewWindowRequested"), [[NEW_WINDOW_URL, "handled"]])
         self.assertEqual(len(self.windows), 1)
 
+    def test_every_call_and_callback_on_the_ui_thread(self):
+        self.assertEqual(len({entry["thread"] for entry in self.record}), 1)
+
     def test_closing_ends_with_status_0_and_leaves_the_server(self):
         self.assertEqual(self.status, 0)
         self.assertFalse(self.server_ended_at_close)

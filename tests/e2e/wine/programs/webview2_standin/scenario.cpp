@@ -126,8 +126,9 @@ void record(std::string_view call, std::initializer_list<std::wstring_view> args
         return;
     char time[32];
     std::snprintf(time, sizeof time, "%.6f", seconds_now());
-    std::string line = std::string("{\"time\": ") + time + ", \"call\": \"" + std::string(call) +
-                       "\", \"args\": [";
+    std::string line = std::string("{\"time\": ") + time +
+                       ", \"thread\": " + std::to_string(GetCurrentThreadId()) + ", \"call\": \"" +
+                       std::string(call) + "\", \"args\": [";
     bool first = true;
     for (const auto arg : args) {
         line += first ? "" : ", ";

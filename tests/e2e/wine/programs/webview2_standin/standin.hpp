@@ -4,7 +4,8 @@
 // writes down, and how it calls back later, as the real runtime does.
 //
 //   UMBRAL_STANDIN_RECORD      file that every call is appended to, one JSON line each:
-//                              {"time": <seconds>, "call": <name>, "args": [<texts>]}
+//                              {"time": <seconds>, "thread": <id>, "call": <name>,
+//                               "args": [<texts>]}
 //   UMBRAL_STANDIN_VERSION     the runtime version reported (default 120.0.2210.91)
 //   UMBRAL_STANDIN_FAIL        "environment:<HRESULT>", "controller:<HRESULT>" or
 //                              "navigate:<HRESULT>" (hex, e.g. 0x80004005)
