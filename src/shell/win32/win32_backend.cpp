@@ -401,10 +401,12 @@ void Win32ShellBackend::received_message(BackendWindowId window,
             message = value.get<std::string>();
     }
     // The transport's envelope {id, text} carries the page's call; any other message is taken
-    // as the call itself, as the raw channel takes it on Linux, and answered without an id.
+    // as the call itself, as the raw channel takes it on Linux, and answered without an id. The
+    // parser stops at a NUL, so a text holding one is no envelope, whatever comes before it.
     nlohmann::json page_id;
+    const bool has_nul = message.find('\0') != std::string::npos;
     const auto envelope = nlohmann::json::parse(message, nullptr, false);
-    if (envelope.is_object() && envelope.contains("id") && envelope["id"].is_number() &&
+    if (!has_nul && envelope.is_object() && envelope.contains("id") && envelope["id"].is_number() &&
         envelope.contains("text") && envelope["text"].is_string()) {
         page_id = envelope["id"];
         message = envelope["text"].get<std::string>();

@@ -187,6 +187,8 @@ PAGE_CALLS = [
      {"id": None, "ok": False, "text": MALFORMED}),
     ("string", json.dumps({"id": 9, "text": '{"command":"x"}\u0000 x'}),
      {"id": 9, "ok": False, "text": MALFORMED}),
+    ("string", envelope(11, {"command": "plugin:fs|read_file"}) + "\u0000 x",
+     {"id": None, "ok": False, "text": MALFORMED}),
     # A lone surrogate: escaped in the text's JSON form, or raw in a form that is not UTF-16.
     ("string", '{"command":"x"}\ud800tail', {"id": None, "ok": False, "text": MALFORMED}),
     ("json", '"{\\"command\\":\\"x\\"}\udc00"', {"id": None, "ok": False, "text": MALFORMED}),
