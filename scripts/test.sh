@@ -24,8 +24,9 @@ build() {
   cmake --build "$build"
 }
 
+# build/release is also run.sh's, which configures it without tests: ask for them.
 release_build() {
-  cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEK_TESTS=ON
   cmake --build "$root/build/release"
 }
 
