@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libpng-dev
   xvfb x11-utils xdotool imagemagick iproute2
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
-  python3
+  python3 unicode-data
 )
 
 if [ "$(id -u)" -ne 0 ]; then
