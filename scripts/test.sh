@@ -32,12 +32,18 @@ unit_and_e2e_tests() {
   ctest --test-dir "$build" --parallel "$(nproc)" --output-on-failure --no-tests=error
 }
 
+# Each fuzz target for a short fixed time from its seed corpus, and the URL comparison with
+# Node.js (tests/fuzz/run.sh, which runs them longer when asked).
+fuzz() {
+  tests/fuzz/run.sh 10
+}
+
 # The Windows build, cross-compiled and tested under Wine (scripts/test-windows.sh).
 windows_tests() {
   scripts/test-windows.sh "$root/build/windows"
 }
 
-steps=(setup configure build next_app unit_and_e2e_tests windows_tests)
+steps=(setup configure build next_app unit_and_e2e_tests fuzz windows_tests)
 
 for step in "${steps[@]}"; do
   echo "==> $step"

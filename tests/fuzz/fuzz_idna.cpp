@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 0; at + 3 <= size; at += 3) {
         const char32_t c =
             (char32_t{data[at]} << 16 | char32_t{data[at + 1]} << 8 | data[at + 2]) % 0x110000;
-        points += c;
+        if (c < 0xD800 || c > 0xDFFF) // scalar values only, as decoded UTF-8 gives them
+            points += c;
     }
     if (const auto encoded = punycode_encode(points)) {
         for (const char c : *encoded)

@@ -19,8 +19,9 @@ void check_parts(const ParsedUrl& url) {
                 "href begins with the scheme and a colon", href);
     for (const char c : url.scheme())
         fuzz::check(!(c >= 'A' && c <= 'Z'), "scheme in lower case", href);
-    fuzz::check(href.find_first_of(" \t\n\r") == std::string_view::npos,
-                "no blank, tab or line break in href", href);
+    // The parser drops tabs and line breaks; a blank stays only in an opaque path.
+    fuzz::check(href.find_first_of("\t\n\r") == std::string_view::npos,
+                "no tab or line break in href", href);
     const auto inside = [&](std::string_view part) {
         return part.empty() || (part.data() >= href.data() &&
                                 part.data() + part.size() <= href.data() + href.size());
