@@ -36,6 +36,16 @@ const REASONS = [
       return head.replace(/\/$/, "") + tail;
     },
   },
+  {
+    // An empty reference takes the base's query, an empty one too ("?"); Node.js 20 drops an
+    // empty query there.
+    name: "emptyQueryOfBase",
+    rewrite: (href, input, base) => {
+      if (base === undefined || input.replace(/[\t\n\r]/g, "").trim() !== "" || !href.endsWith("?"))
+        return href;
+      return href.slice(0, -1);
+    },
+  },
 ];
 
 const [serialiser, ...rest] = process.argv.slice(2);
@@ -150,7 +160,7 @@ records.forEach((record, index) => {
     let [a, b] = [ours, node];
     const applied = [];
     for (const reason of REASONS) {
-      const [ra, rb] = [reason.rewrite(a, input), reason.rewrite(b, input)];
+      const [ra, rb] = [reason.rewrite(a, input, base), reason.rewrite(b, input, base)];
       if (ra !== a || rb !== b) {
         applied.push(reason.name);
         [a, b] = [ra, rb];
