@@ -17,7 +17,7 @@ std::vector<std::string> categories_from_unicode_data() {
     std::ifstream data(VARNEK_UNICODE_DATA);
     EXPECT_TRUE(data) << VARNEK_UNICODE_DATA;
     std::string line;
-    std::optional<char32_t> range_first;
+    char32_t range_first = 0; // of the First/Last pair being read
     while (std::getline(data, line)) {
         std::vector<std::string> fields;
         std::stringstream row(line);
@@ -31,10 +31,9 @@ std::vector<std::string> categories_from_unicode_data() {
             range_first = code;
             continue;
         }
-        const char32_t first = name.ends_with(", Last>") && range_first ? *range_first : code;
+        const char32_t first = name.ends_with(", Last>") ? range_first : code;
         for (char32_t c = first; c <= code; ++c)
             category[c] = fields[2];
-        range_first.reset();
     }
     return category;
 }
