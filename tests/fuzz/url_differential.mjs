@@ -28,9 +28,10 @@ const REASONS = [
     // A non-special URL with a host whose path ends in a ".." segment before "?", "#" or the end:
     // the standard appends an empty segment (path "/"); Node.js 20 leaves the path empty.
     name: "dotDotEndsNonSpecialPath",
-    rewrite: (href, input) => {
+    rewrite: (href, input, base) => {
       const url = new URL(href);
-      if (!/\.\.|\.%2e|%2e\.|%2e%2e/i.test(input) || SPECIAL.has(url.protocol) || !href.includes("//") || url.pathname !== "/")
+      const dotDot = /\.\.|\.%2e|%2e\.|%2e%2e/i.test((base ?? "") + input);
+      if (!dotDot || SPECIAL.has(url.protocol) || !href.includes("//") || url.pathname !== "/")
         return href;
       const [head, tail] = splitHref(href);
       return head.replace(/\/$/, "") + tail;
