@@ -7,7 +7,7 @@
 #include "src/context/assets/embedded_asset_table.hpp"
 #include "src/context/context_texts.hpp"
 #include "src/context/permissions/authority.hpp"
-#include "src/context/permissions/catalogue.hpp"
+#include "src/context/permissions/catalogue_view.hpp"
 #include "src/context/window_icon.hpp"
 #include "src/failure/failure.hpp"
 #include "src/failure/fatal_sites.hpp"
@@ -120,7 +120,7 @@ AppContext build_app_context() {
 
     // The catalogue and an authority that grants nothing.
     PermissionAuthority authority =
-        new_permission_authority(build_permission_catalogue(), AccessTables{});
+        new_permission_authority(stock_permission_catalogue(), AccessTables{});
 
     // The record in the order of its fields.
     return AppContext{
