@@ -104,12 +104,13 @@ public:
     }
 
 private:
-    static std::string text(const Text& t) {
-        return "{" + std::to_string(t.offset) + ", " + std::to_string(t.size) + "}";
+    static std::string pair(unsigned a, unsigned b) {
+        std::ostringstream out;
+        out << "{" << a << ", " << b << "}";
+        return out.str();
     }
-    static std::string run(const Run& r) {
-        return "{" + std::to_string(r.first) + ", " + std::to_string(r.count) + "}";
-    }
+    static std::string text(const Text& t) { return pair(t.offset, t.size); }
+    static std::string run(const Run& r) { return pair(r.first, r.count); }
 
     // Equal texts share their bytes.
     Text intern(std::string_view value) {
@@ -308,7 +309,9 @@ private:
                 out << "\n   " << line;
                 line.clear();
             }
-            line += " " + one.str() + ",";
+            line += ' ';
+            line += one.str();
+            line += ',';
         }
         if (!line.empty()) {
             out << "\n   " << line;
