@@ -11,7 +11,7 @@ namespace varnek {
 namespace {
 
 // The shell's own fatal site: a configured window that cannot be made, or a failed setup hook.
-constexpr SourceLocation SHELL_SETUP_SOURCE_LOCATION{"platform\\shell\\shell_runtime", 29, 5};
+constexpr SourceLocation SHELL_SETUP_SOURCE_LOCATION{"src\\shell\\shell_runtime", 29, 5};
 constexpr std::string_view SETUP_FAILURE_TEXT = "Failed to setup app: ";
 
 // The page API on the global object, for configurations that ask for it.

@@ -120,7 +120,7 @@ TEST_F(ShellRun, SetupFailuresAreFatalWithTheShellsText) {
         ::testing::internal::CaptureStderr();
         EXPECT_THROW(run(program_builder(c.hook)), FatalUnwind);
         const std::string report = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(report.find(") panicked at platform\\shell\\shell_runtime:"), std::string::npos)
+        EXPECT_NE(report.find(") panicked at src\\shell\\shell_runtime:"), std::string::npos)
             << report;
         EXPECT_NE(report.find("\n" + c.message + "\n"), std::string::npos) << report;
     }

@@ -23,7 +23,7 @@ from varnek_support import harness as h  # the log texts, defined once
 BUILD = pathlib.Path(os.environ.get("VARNEK_WINDOWS_BUILD", ""))
 WINE = os.environ.get("VARNEK_WINE", "/usr/lib/wine/wine64")
 LAUNCHER = BUILD / "src" / "varnek.exe"
-PROGRAMS = BUILD / "wine-test-programs"
+PROGRAMS = BUILD / "tests" / "e2e" / "wine" / "programs"
 FAKE_NODE = PROGRAMS / "node.exe"
 ALLOC_FAILURE = PROGRAMS / "varnek_alloc_failure.exe"
 OS_PROBE = PROGRAMS / "os_probe.exe"
