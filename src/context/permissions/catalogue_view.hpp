@@ -35,18 +35,19 @@ public:
         using reference = value_type;
         using difference_type = std::ptrdiff_t;
         using iterator_category = std::random_access_iterator_tag;
-        // Values are made on reading, so -> hands out a holder of one.
-        struct pointer {
-            value_type value;
-            const value_type* operator->() const { return &value; }
-        };
+        using pointer = const value_type*;
 
         iterator() = default;
         iterator(const CatalogueTables* tables, std::size_t index)
             : tables_(tables), index_(index) {}
 
         reference operator*() const { return Traits::at(*tables_, index_); }
-        pointer operator->() const { return {**this}; }
+        // Values are made on reading; -> keeps the one it made in the iterator, so what it
+        // points to lives as long as the iterator (`it->second.members` stays valid).
+        pointer operator->() const {
+            held_.emplace(**this);
+            return &*held_;
+        }
         reference operator[](difference_type n) const { return *(*this + n); }
 
         iterator& operator++() {
@@ -91,9 +92,54 @@ public:
     private:
         const CatalogueTables* tables_ = nullptr;
         std::size_t index_ = 0;
+        mutable std::optional<value_type> held_;
     };
     using const_iterator = iterator;
-    using reverse_iterator = std::reverse_iterator<iterator>;
+
+    // Not std::reverse_iterator, whose -> would point into a copy that it drops at once.
+    class reverse_iterator {
+    public:
+        using value_type = typename Traits::value_type;
+        using reference = value_type;
+        using pointer = const value_type*;
+        using difference_type = std::ptrdiff_t;
+        using iterator_category = std::bidirectional_iterator_tag;
+
+        reverse_iterator() = default;
+        explicit reverse_iterator(iterator base) : base_(base) {}
+
+        reference operator*() const { return *std::prev(base_); }
+        pointer operator->() const {
+            held_.emplace(**this);
+            return &*held_;
+        }
+        reverse_iterator& operator++() {
+            --base_;
+            return *this;
+        }
+        reverse_iterator operator++(int) {
+            reverse_iterator was = *this;
+            --base_;
+            return was;
+        }
+        reverse_iterator& operator--() {
+            ++base_;
+            return *this;
+        }
+        reverse_iterator operator--(int) {
+            reverse_iterator was = *this;
+            ++base_;
+            return was;
+        }
+        iterator base() const { return base_; }
+        friend bool operator==(const reverse_iterator& a, const reverse_iterator& b) {
+            return a.base_ == b.base_;
+        }
+
+    private:
+        iterator base_;
+        mutable std::optional<value_type> held_;
+    };
     using const_reverse_iterator = reverse_iterator;
 
     RowRange() = default;
