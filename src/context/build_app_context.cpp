@@ -85,12 +85,11 @@ AppContext build_app_context() {
     // No pages are built into the program.
     context.assets = new_empty_asset_table();
 
-    // The product information; the version is parsed from a temporary copy, released here.
+    // The product information; the version is parsed from a temporary copy, released when the
+    // record is complete.
     context.product_info.name = PRODUCT_NAME;
-    {
-        const std::string version_copy(texts.version);
-        context.product_info.version = parsed_or_fail(parse_version(version_copy));
-    }
+    const std::string version_copy(texts.version);
+    context.product_info.version = parsed_or_fail(parse_version(version_copy));
     context.product_info.authors = PRODUCT_AUTHORS;
     context.product_info.description = PRODUCT_DESCRIPTION;
     context.product_info.package_name = PACKAGE_NAME;
