@@ -83,6 +83,9 @@ public:
     virtual void page_call(PageCall call) = 0;
     // The user closed the window; it no longer exists.
     virtual void window_closed(BackendWindowId window) = 0;
+    // The connection to the windowing system broke (its server ended, say): nothing more can be
+    // shown, and the shell gives up.
+    virtual void display_lost(std::string_view display) = 0;
 };
 
 class ShellBackend {

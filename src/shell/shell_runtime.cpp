@@ -13,6 +13,9 @@ namespace {
 // The shell's own fatal site: a configured window that cannot be made, or a failed setup hook.
 constexpr SourceLocation SHELL_SETUP_SOURCE_LOCATION{"src\\shell\\shell_runtime", 29, 5};
 constexpr std::string_view SETUP_FAILURE_TEXT = "Failed to setup app: ";
+// A display lost while the loop runs (its server ended, or the connection broke).
+constexpr SourceLocation DISPLAY_LOST_SOURCE_LOCATION{"src\\shell\\shell_runtime", 138, 5};
+constexpr std::string_view DISPLAY_LOST_TEXT = "lost the connection to the display ";
 
 // The page API on the global object, for configurations that ask for it.
 constexpr std::string_view GLOBAL_API_SCRIPT = R"js((() => {
@@ -129,6 +132,11 @@ void ShellRuntime::page_call(PageCall call) {
 
 void ShellRuntime::window_closed(BackendWindowId window) {
     windows_.remove(window);
+}
+
+void ShellRuntime::display_lost(std::string_view display) {
+    fail_with_message(std::string(DISPLAY_LOST_TEXT) + std::string(display),
+                      DISPLAY_LOST_SOURCE_LOCATION);
 }
 
 std::optional<ShellWindow> find_shell_window(ShellApp& app, std::string_view label) {

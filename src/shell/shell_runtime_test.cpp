@@ -153,6 +153,16 @@ TEST_F(ShellRun, PageCallsAreAnsweredAndClosedWindowsAreGone) {
     }).join();
 }
 
+TEST_F(ShellRun, ALostDisplayIsAFatalFailureNamingIt) {
+    backend->while_running = [](BackendEvents& events) { events.display_lost(":7"); };
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(run(program_builder()), FatalUnwind);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find(") panicked at src\\shell\\shell_runtime:"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nlost the connection to the display :7\n"), std::string::npos)
+        << report;
+}
+
 TEST_F(ShellRun, NavigatingAClosedWindowOnTheUiThreadFails) {
     backend->while_running = [this](BackendEvents& events) {
         backend->close(1, events);
