@@ -67,6 +67,12 @@ struct PageCall {
     std::string message;  // the text as the page sent it; not yet checked
 };
 
+// Why a web view did not start loading an address.
+struct NavigationRefusal {
+    bool window_gone = false; // the window no longer exists
+    std::string reason;       // else the web view's own reason
+};
+
 // ok: text is a JSON value that resolves the page's promise; else the message it rejects with.
 struct PageReply {
     bool ok = false;
@@ -105,8 +111,8 @@ public:
     virtual Result<BackendWindowId, ShellError> create_window(const WindowSpec& spec) = 0;
     // Runs the script at document start in every page that the window loads from now on.
     virtual void inject_script(BackendWindowId window, std::string_view script) = 0;
-    // Asks the web view to load the address; false when the window no longer exists.
-    virtual bool navigate(BackendWindowId window, std::string_view url) = 0;
+    // Asks the web view to load the address.
+    virtual Status<NavigationRefusal> navigate(BackendWindowId window, std::string_view url) = 0;
     // Answers a page call; each call is answered once.
     virtual void reply(PageCallId call, PageReply reply) = 0;
     // Runs the loop until the last open window has closed, then returns; rethrows what an

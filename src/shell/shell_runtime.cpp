@@ -106,7 +106,9 @@ void ShellRuntime::create_window(const WindowSettings& settings) {
     const BackendWindowId id = created.value();
     windows_.add(WindowRecord{settings.label, id, {settings.label}});
     inject_page_scripts(id);
-    backend_->navigate(id, location.value());
+    // The first location may be one that the web view cannot show; the window stays, as it would
+    // with a page that does not load.
+    (void)backend_->navigate(id, location.value());
 }
 
 void ShellRuntime::inject_page_scripts(BackendWindowId window) {
@@ -149,13 +151,17 @@ std::optional<ShellWindow> find_shell_window(ShellApp& app, std::string_view lab
 Status<ShellError> navigate_shell_window(ShellWindow& window, const ParsedUrl& url) {
     std::string address(url.href());
     if (window.backend_->on_loop_thread()) {
-        if (!window.backend_->navigate(window.id_, address))
+        auto navigated = window.backend_->navigate(window.id_, address);
+        if (navigated)
+            return Unit{};
+        NavigationRefusal refusal = std::move(navigated).error();
+        if (refusal.window_gone)
             return Err{shell_errors::WindowClosed{window.label_}};
-        return Unit{};
+        return Err{shell_errors::Navigation{window.label_, address, std::move(refusal.reason)}};
     }
     auto backend = window.backend_;
     const bool posted = backend->post([backend, id = window.id_, address = std::move(address)] {
-        backend->navigate(id, address);
+        (void)backend->navigate(id, address);
     });
     if (!posted)
         return Err{shell_errors::EventLoopClosed{}};

@@ -55,7 +55,7 @@ public:
 
     Result<BackendWindowId, ShellError> create_window(const WindowSpec& spec) override;
     void inject_script(BackendWindowId window, std::string_view script) override;
-    bool navigate(BackendWindowId window, std::string_view url) override;
+    Status<NavigationRefusal> navigate(BackendWindowId window, std::string_view url) override;
     void reply(PageCallId call, PageReply reply) override;
     void run(BackendEvents& events) override;
 

@@ -167,6 +167,7 @@ class FullRun(unittest.TestCase):
             cls.real_click = launch.wait_for_report("real-click")
             cls.landed = launch.wait_for_report("landed")
             cls.windows_after_clicks = x11.visible_windows(display, "Varnek")
+            cls.reports = launch.reports()
 
             x11.request_close(display, window)
             cls.status = launch.wait()
@@ -219,6 +220,12 @@ class FullRun(unittest.TestCase):
         for key, value in expected.items():
             with self.subTest(key):
                 self.assertEqual(self.bridge[key], value)
+
+    def test_window_open_opens_no_window(self):
+        self.assertEqual(self.bridge["windowOpen"], "null")
+        # The page that a window would have loaded never reported.
+        self.assertEqual([r for r in self.reports if "popup" in r.get("location", "")], [])
+        self.assertEqual(len(self.windows_after_clicks), 1)
 
     def test_malformed_messages_refused(self):
         cases = {

@@ -419,8 +419,11 @@ class WebView2Interfaces(unittest.TestCase):
             "WebView.AddScriptToExecuteOnDocumentCreated 27",
             "WebView.PostWebMessageAsJson 32",
             "WebView.add_WebMessageReceived 34",
+            "WebView.add_NewWindowRequested 44",
             "MessageArgs.get_Source 3",
             "MessageArgs.TryGetWebMessageAsString 5",
+            "MessageArgs.get_WebMessageAsJson 4",
+            "NewWindowArgs.put_Handled 6",
             "handler answers",
         ]
         self.assertEqual(probe(ABI_PROBE), expected)
