@@ -101,6 +101,7 @@ def _measure(root_pid, excluded=()):
 
 def _watch(command, env, waits_s):
     """Starts command and waits for the page's first report; gives the figures of the run."""
+    extra = {key: value for key, value in env.items() if key.startswith("VARNEK_") or key.startswith("GDK_")}
     started = time.time()
     process = subprocess.Popen(
         command,
@@ -117,7 +118,9 @@ def _watch(command, env, waits_s):
         report = reports.wait_for_report(0, REPORT_TIMEOUT_S, lambda: process.poll() is None)
         server_pid = _server_pid(clock.lines)
         if report is None:
-            raise RuntimeError(f"{command[0]}'s page sent no report:\n" + _text(clock.lines))
+            raise RuntimeError(f"{' '.join(command)} (variables {extra}) sent no report in "
+                               f"{time.time() - started:.1f} s, exit status {process.poll()}:\n"
+                               + _text(clock.lines))
         result = _measure(process.pid, {server_pid} if server_pid else set())
         result["startup_s"] = report["receivedAt"] / 1000.0 - started - waits_s
         result["lines"] = _line_stamps(clock.lines, started)
