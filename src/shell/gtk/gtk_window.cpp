@@ -95,9 +95,14 @@ Result<BackendWindowId, ShellError> GtkShellBackend::create_window(const WindowS
                                               context_for(spec.data_directory),
                                               "user-content-manager", content, nullptr));
     g_object_unref(content); // the view holds it now
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    // The pages are an application's own interface. Composited GPU rendering would load a GL
+    // stack into this process and the web process: slower to the first page and about 90 MiB
+    // more, for effects such pages do not need.
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (spec.user_agent)
-        webkit_settings_set_user_agent(webkit_web_view_get_settings(view),
-                                       spec.user_agent->c_str());
+        webkit_settings_set_user_agent(settings, spec.user_agent->c_str());
 
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(widget);
