@@ -65,7 +65,20 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
     return nullptr;
 }
 
+// Enough for the events that a new web view queues (its process launch, the first messages);
+// a bound, so that a busy loop cannot keep the start here.
+constexpr int START_EVENT_LIMIT = 100;
+
 } // namespace
+
+void GtkShellBackend::start_web_views() {
+    // Only what is ready now: waiting for a first frame as well would put the web process's
+    // whole start before a blocking caller instead of beside it.
+    for (int event = 0;
+         event < START_EVENT_LIMIT && !loop_failure_.failed() && g_main_context_pending(nullptr);
+         ++event)
+        g_main_context_iteration(nullptr, FALSE);
+}
 
 WebKitWebContext* GtkShellBackend::context_for(const Path& data_directory) {
     auto& context = contexts_[data_directory];
