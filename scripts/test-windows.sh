@@ -43,7 +43,8 @@ configure() {
 }
 
 build() {
-  cmake --build "$build" --target varnek fake_node varnek_alloc_failure os_probe webview2_abi_probe
+  cmake --build "$build" --target varnek fake_node varnek_alloc_failure os_probe webview2_abi_probe \
+    webview2_standin console_host
 }
 
 wine_tests() {

@@ -61,4 +61,12 @@ std::uint32_t process_id(const ChildProcess& child);
 // Never blocks.
 Result<ProcessPoll, SystemError> poll_process_exit(ChildProcess& child);
 
+// Lets go of the child without waiting for it or stopping it: its handles are closed, and the
+// launcher's ends of its piped output pass to a reader on a thread of its own (one per pipe on
+// Windows), which discards whatever arrives for as long as the launcher lives: a closed reading
+// end would fail the child's next write, and end most programs. On POSIX the reader, once both
+// pipes have ended, collects the exit of a child whose exit no poll has collected, so an ended
+// child leaves no zombie. When no thread can be started, the pipe ends are closed instead.
+void release_process(ChildProcess child) noexcept;
+
 } // namespace varnek

@@ -1,3 +1,4 @@
+#include "platform/os/output_drain_posix.hpp"
 #include "platform/os/process.hpp"
 #include "platform/os/unique_fd_posix.hpp"
 
@@ -22,6 +23,9 @@ struct ChildProcess::Handles {
     UniqueFd standard_error;
     // Set once the exit has been collected, so a second poll answers the same.
     std::optional<ExitStatus> exit;
+    // Cleared by a poll that failed: the child may already be gone (reaped by the kernel when
+    // SIGCHLD is ignored), and its pid must not be waited for later.
+    bool waitable = true;
 };
 
 ChildProcess::ChildProcess(std::unique_ptr<Handles> handles) noexcept
@@ -193,8 +197,10 @@ Result<ProcessPoll, SystemError> poll_process_exit(ChildProcess& child) {
     do {
         rc = ::waitpid(handles.pid, &status, WNOHANG);
     } while (rc < 0 && errno == EINTR);
-    if (rc < 0)
+    if (rc < 0) {
+        handles.waitable = false;
         return Err{last_system_error()};
+    }
     if (rc == 0)
         return ProcessPoll{StillRunning{}};
     // A child ended by signal N reports 128 + N, as shells do.
@@ -202,6 +208,16 @@ Result<ProcessPoll, SystemError> poll_process_exit(ChildProcess& child) {
                                         : 128u + static_cast<std::uint32_t>(WTERMSIG(status));
     handles.exit = ExitStatus{code};
     return ProcessPoll{*handles.exit};
+}
+
+void release_process(ChildProcess child) noexcept {
+    auto& handles = child.handles();
+    handles.standard_input.reset();
+    std::optional<pid_t> reaped;
+    if (!handles.exit && handles.waitable)
+        reaped = handles.pid;
+    (void)start_output_drain(std::move(handles.standard_output), std::move(handles.standard_error),
+                             reaped);
 }
 
 } // namespace varnek

@@ -178,6 +178,46 @@ TEST(StartProcess, PipesHoldSixtyFourKibibytes) {
     }
 }
 
+// Whether the process has an entry at all: an ended child keeps one (a zombie) until collected.
+bool process_listed(pid_t pid) {
+    return std::filesystem::exists("/proc/" + std::to_string(pid));
+}
+
+TEST(ReleaseProcess, DrainsBothPipesThenCollectsTheChild) {
+    TempFolder folder;
+    // 1 MiB to each stream, more than a pipe holds, and more after a pause: every write must
+    // succeed, so something reads both pipes after the release.
+    ProcessSpec spec = shell("head -c 1048576 /dev/zero && head -c 1048576 /dev/zero >&2 && "
+                             "sleep 0.3 && echo more && echo more >&2 && echo written > report");
+    spec.working_folder = folder.path();
+    spec.standard_output = StreamMode::Pipe;
+    spec.standard_error = StreamMode::Pipe;
+    auto child = start_process(spec);
+    ASSERT_TRUE(child.ok());
+    const auto pid = static_cast<pid_t>(process_id(child.value()));
+    release_process(std::move(child).value());
+    bool listed = true;
+    for (int i = 0; i < 1000 && listed; ++i) {
+        sleep_for(std::chrono::milliseconds(10));
+        listed = process_listed(pid);
+    }
+    EXPECT_FALSE(listed) << "the child did not finish, or was not collected";
+    EXPECT_EQ(folder.read("report"), "written\n");
+}
+
+TEST(ReleaseProcess, TakesNoOtherChildsExit) {
+    auto first = start_process(shell("exit 3"));
+    ASSERT_TRUE(first.ok());
+    wait_for_exit(first.value());
+    // Collected already: the release waits for nothing, and surely not for any child.
+    release_process(std::move(first).value());
+    auto second = start_process(shell("exit 4"));
+    ASSERT_TRUE(second.ok());
+    const auto poll = wait_for_exit(second.value());
+    ASSERT_TRUE(std::holds_alternative<ExitStatus>(poll));
+    EXPECT_EQ(std::get<ExitStatus>(poll).code, 4u);
+}
+
 TEST(StartProcess, FailuresComeBackAsSystemErrors) {
     TempFolder folder;
     const Path not_executable = folder.path() / "node.exe";

@@ -1,5 +1,6 @@
 // Child processes through CreateProcessW.
 
+#include "platform/os/output_drain_win32.hpp"
 #include "platform/os/process.hpp"
 #include "platform/os/win32_text.hpp"
 
@@ -284,6 +285,18 @@ Result<ProcessPoll, SystemError> poll_process_exit(ChildProcess& child) {
     default:
         return Err{last_system_error()};
     }
+}
+
+void release_process(ChildProcess child) noexcept {
+    auto& handles = child.handles();
+    const HANDLE output = std::exchange(handles.standard_output, nullptr);
+    const HANDLE error = std::exchange(handles.standard_error, nullptr);
+    {
+        // The process, thread and input handles close here, in their order, before any drain.
+        const ChildProcess released = std::move(child);
+    }
+    (void)start_output_drain(output);
+    (void)start_output_drain(error);
 }
 
 } // namespace varnek

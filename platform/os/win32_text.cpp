@@ -15,6 +15,20 @@ std::wstring widen(std::string_view utf8) {
     return wide;
 }
 
+bool well_formed_utf16(std::wstring_view utf16) {
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        const auto unit = static_cast<unsigned>(utf16[i]);
+        if (unit < 0xD800 || unit > 0xDFFF)
+            continue;
+        if (unit > 0xDBFF || i + 1 == utf16.size())
+            return false; // a low surrogate first, or a high one at the end
+        const auto next = static_cast<unsigned>(utf16[++i]);
+        if (next < 0xDC00 || next > 0xDFFF)
+            return false;
+    }
+    return true;
+}
+
 std::string narrow(std::wstring_view utf16) {
     if (utf16.empty() || utf16.size() > INT_MAX)
         return {};

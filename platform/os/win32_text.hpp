@@ -9,6 +9,8 @@ namespace varnek::win32 {
 
 // Invalid UTF-8 becomes U+FFFD.
 std::wstring widen(std::string_view utf8);
+// True when every surrogate is paired, so that the text converts without loss.
+bool well_formed_utf16(std::wstring_view utf16);
 // Unpaired surrogates become U+FFFD.
 std::string narrow(std::wstring_view utf16);
 

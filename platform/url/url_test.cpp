@@ -15,7 +15,13 @@ void PrintTo(UrlParseError error, std::ostream* out) {
 namespace {
 
 std::string show(const std::optional<std::string_view>& part) {
-    return part ? "\"" + std::string(*part) + "\"" : "none";
+    if (!part)
+        return "none";
+    // Appended in order: GCC 12 takes a literal + string at -O2 for an overlapping copy.
+    std::string text(1, '"');
+    text.append(*part);
+    text += '"';
+    return text;
 }
 
 TEST(ParseUrl, TheProgramsOwnAddresses) {

@@ -49,8 +49,7 @@ ServerCheck check_server_alive(ChildProcess& server) {
 }
 
 void release_child_process(ChildProcess server) noexcept {
-    // The handles close as the value goes out of scope here.
-    (void)server;
+    release_process(std::move(server));
 }
 
 } // namespace varnek

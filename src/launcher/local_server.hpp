@@ -20,7 +20,8 @@ enum class ServerCheck : std::uint8_t { Running, Exited, Unclear };
 // Sleeps SERVER_STARTUP_WAIT, polls once, writes log line 8, 9 or 10.
 ServerCheck check_server_alive(ChildProcess& server);
 
-// Closes the launcher's handles of the server; the server keeps running.
+// Closes the launcher's handles of the server; the server keeps running. Its output is read and
+// discarded from then on, so that its writes keep succeeding while the launcher lives.
 void release_child_process(ChildProcess server) noexcept;
 
 } // namespace varnek

@@ -67,6 +67,12 @@ struct PageCall {
     std::string message;  // the text as the page sent it; not yet checked
 };
 
+// Why a web view did not start loading an address.
+struct NavigationRefusal {
+    bool window_gone = false; // the window no longer exists
+    std::string reason;       // else the web view's own reason
+};
+
 // ok: text is a JSON value that resolves the page's promise; else the message it rejects with.
 struct PageReply {
     bool ok = false;
@@ -83,6 +89,9 @@ public:
     virtual void page_call(PageCall call) = 0;
     // The user closed the window; it no longer exists.
     virtual void window_closed(BackendWindowId window) = 0;
+    // The connection to the windowing system broke (its server ended, say): nothing more can be
+    // shown, and the shell gives up.
+    virtual void display_lost(std::string_view display) = 0;
 };
 
 class ShellBackend {
@@ -105,8 +114,8 @@ public:
     virtual void start_web_views() {}
     // Runs the script at document start in every page that the window loads from now on.
     virtual void inject_script(BackendWindowId window, std::string_view script) = 0;
-    // Asks the web view to load the address; false when the window no longer exists.
-    virtual bool navigate(BackendWindowId window, std::string_view url) = 0;
+    // Asks the web view to load the address.
+    virtual Status<NavigationRefusal> navigate(BackendWindowId window, std::string_view url) = 0;
     // Answers a page call; each call is answered once.
     virtual void reply(PageCallId call, PageReply reply) = 0;
     // Runs the loop until the last open window has closed, then returns; rethrows what an

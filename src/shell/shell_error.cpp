@@ -46,6 +46,9 @@ std::string shell_error_text(const ShellError& error) {
             },
             [](const WindowLabelTaken& e) { return tuple_text("WindowLabelTaken", {e.label}); },
             [](const WindowClosed& e) { return tuple_text("WindowClosed", {e.label}); },
+            [](const Navigation& e) {
+                return tuple_text("Navigation", {e.label, e.url, e.message});
+            },
             [](const EventLoopClosed&) { return tuple_text("EventLoopClosed", {}); },
             [](const Setup& e) { return tuple_text("Setup", {e.message}); },
         },
@@ -67,6 +70,9 @@ std::string shell_error_display_text(const ShellError& error) {
                 return "a window labelled `" + e.label + "` already exists";
             },
             [](const WindowClosed& e) { return "the window `" + e.label + "` has been closed"; },
+            [](const Navigation& e) {
+                return "the window `" + e.label + "` cannot load " + e.url + ": " + e.message;
+            },
             [](const EventLoopClosed&) {
                 return std::string("the event loop no longer takes requests");
             },

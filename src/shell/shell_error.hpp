@@ -33,6 +33,12 @@ struct WindowLabelTaken {
 struct WindowClosed {
     std::string label;
 };
+// The web view refused to load an address.
+struct Navigation {
+    std::string label;
+    std::string url;
+    std::string message;
+};
 // The event loop has ended and takes no more requests.
 struct EventLoopClosed {};
 // The setup hook gave an error.
@@ -44,8 +50,8 @@ struct Setup {
 struct ShellError {
     using Detail = std::variant<shell_errors::Display, shell_errors::PluginInitialization,
                                 shell_errors::WindowCreation, shell_errors::WindowLabelTaken,
-                                shell_errors::WindowClosed, shell_errors::EventLoopClosed,
-                                shell_errors::Setup>;
+                                shell_errors::WindowClosed, shell_errors::Navigation,
+                                shell_errors::EventLoopClosed, shell_errors::Setup>;
 
     template <class Kind>
     requires std::is_constructible_v<Detail, Kind&&> ShellError(Kind&& kind)

@@ -11,8 +11,11 @@ namespace varnek {
 namespace {
 
 // The shell's own fatal site: a configured window that cannot be made, or a failed setup hook.
-constexpr SourceLocation SHELL_SETUP_SOURCE_LOCATION{"platform\\shell\\shell_runtime", 29, 5};
+constexpr SourceLocation SHELL_SETUP_SOURCE_LOCATION{"src\\shell\\shell_runtime", 29, 5};
 constexpr std::string_view SETUP_FAILURE_TEXT = "Failed to setup app: ";
+// A display lost while the loop runs (its server ended, or the connection broke).
+constexpr SourceLocation DISPLAY_LOST_SOURCE_LOCATION{"src\\shell\\shell_runtime", 138, 5};
+constexpr std::string_view DISPLAY_LOST_TEXT = "lost the connection to the display ";
 
 // The page API on the global object, for configurations that ask for it.
 constexpr std::string_view GLOBAL_API_SCRIPT = R"js((() => {
@@ -105,7 +108,9 @@ void ShellRuntime::create_window(const WindowSettings& settings) {
     const BackendWindowId id = created.value();
     windows_.add(WindowRecord{settings.label, id, {settings.label}});
     inject_page_scripts(id);
-    backend_->navigate(id, location.value());
+    // The first location may be one that the web view cannot show; the window stays, as it would
+    // with a page that does not load.
+    (void)backend_->navigate(id, location.value());
 }
 
 void ShellRuntime::inject_page_scripts(BackendWindowId window) {
@@ -133,6 +138,11 @@ void ShellRuntime::window_closed(BackendWindowId window) {
     windows_.remove(window);
 }
 
+void ShellRuntime::display_lost(std::string_view display) {
+    fail_with_message(std::string(DISPLAY_LOST_TEXT) + std::string(display),
+                      DISPLAY_LOST_SOURCE_LOCATION);
+}
+
 std::optional<ShellWindow> find_shell_window(ShellApp& app, std::string_view label) {
     const WindowRecord* window = app.runtime().windows().find_webview_window(label);
     if (window == nullptr)
@@ -143,13 +153,17 @@ std::optional<ShellWindow> find_shell_window(ShellApp& app, std::string_view lab
 Status<ShellError> navigate_shell_window(ShellWindow& window, const ParsedUrl& url) {
     std::string address(url.href());
     if (window.backend_->on_loop_thread()) {
-        if (!window.backend_->navigate(window.id_, address))
+        auto navigated = window.backend_->navigate(window.id_, address);
+        if (navigated)
+            return Unit{};
+        NavigationRefusal refusal = std::move(navigated).error();
+        if (refusal.window_gone)
             return Err{shell_errors::WindowClosed{window.label_}};
-        return Unit{};
+        return Err{shell_errors::Navigation{window.label_, address, std::move(refusal.reason)}};
     }
     auto backend = window.backend_;
     const bool posted = backend->post([backend, id = window.id_, address = std::move(address)] {
-        backend->navigate(id, address);
+        (void)backend->navigate(id, address);
     });
     if (!posted)
         return Err{shell_errors::EventLoopClosed{}};

@@ -3,11 +3,11 @@
 // The running shell: the context, the plugins, the windows and the page-call router, driven by
 // the backend's events on the UI thread.
 
+#include "src/context/app_context.hpp"
 #include "src/shell/backend.hpp"
 #include "src/shell/builder.hpp"
 #include "src/shell/command_router.hpp"
 #include "src/shell/window_registry.hpp"
-#include "src/context/app_context.hpp"
 
 #include <memory>
 #include <optional>
@@ -23,6 +23,7 @@ public:
     void loop_started() override;
     void page_call(PageCall call) override;
     void window_closed(BackendWindowId window) override;
+    [[noreturn]] void display_lost(std::string_view display) override;
 
     const std::shared_ptr<ShellBackend>& backend() const noexcept { return backend_; }
     const WindowRegistry& windows() const noexcept { return windows_; }

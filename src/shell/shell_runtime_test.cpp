@@ -120,7 +120,7 @@ TEST_F(ShellRun, SetupFailuresAreFatalWithTheShellsText) {
         ::testing::internal::CaptureStderr();
         EXPECT_THROW(run(program_builder(c.hook)), FatalUnwind);
         const std::string report = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(report.find(") panicked at platform\\shell\\shell_runtime:"), std::string::npos)
+        EXPECT_NE(report.find(") panicked at src\\shell\\shell_runtime:"), std::string::npos)
             << report;
         EXPECT_NE(report.find("\n" + c.message + "\n"), std::string::npos) << report;
     }
@@ -151,6 +151,16 @@ TEST_F(ShellRun, PageCallsAreAnsweredAndClosedWindowsAreGone) {
         ASSERT_FALSE(late.ok());
         EXPECT_EQ(shell_error_text(late.error()), "EventLoopClosed");
     }).join();
+}
+
+TEST_F(ShellRun, ALostDisplayIsAFatalFailureNamingIt) {
+    backend->while_running = [](BackendEvents& events) { events.display_lost(":7"); };
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(run(program_builder()), FatalUnwind);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find(") panicked at src\\shell\\shell_runtime:"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nlost the connection to the display :7\n"), std::string::npos)
+        << report;
 }
 
 TEST_F(ShellRun, NavigatingAClosedWindowOnTheUiThreadFails) {

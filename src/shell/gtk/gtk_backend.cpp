@@ -1,5 +1,7 @@
 #include "src/shell/gtk/gtk_backend.hpp"
 
+#include "src/shell/gtk/gtk_display_watch.hpp"
+
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -61,6 +63,7 @@ Status<ShellError> GtkShellBackend::open() {
                                          (name != nullptr ? name : "")}};
     }
     loop_thread_ = std::this_thread::get_id();
+    display_name_ = watch_display(*this).value_or(std::string());
     std::lock_guard lock(post_lock_);
     accepting_ = true;
     return Unit{};
@@ -114,6 +117,18 @@ void GtkShellBackend::run(BackendEvents& events) {
     }
     events_ = nullptr;
     loop_failure_.rethrow_if_failed();
+}
+
+void GtkShellBackend::display_lost() noexcept {
+    if (on_loop_thread()) {
+        if (events_ != nullptr)
+            guarded([&] { events_->display_lost(display_name_); });
+        return;
+    }
+    (void)post([this] {
+        if (events_ != nullptr)
+            events_->display_lost(display_name_);
+    });
 }
 
 void GtkShellBackend::window_destroyed(BackendWindowId id) {

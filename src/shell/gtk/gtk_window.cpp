@@ -170,12 +170,12 @@ void GtkShellBackend::inject_script(BackendWindowId id, std::string_view script)
     webkit_user_script_unref(user_script);
 }
 
-bool GtkShellBackend::navigate(BackendWindowId id, std::string_view url) {
+Status<NavigationRefusal> GtkShellBackend::navigate(BackendWindowId id, std::string_view url) {
     const auto found = windows_.find(id);
     if (found == windows_.end())
-        return false;
+        return Err{NavigationRefusal{true, {}}};
     webkit_web_view_load_uri(found->second->view, std::string(url).c_str());
-    return true;
+    return Unit{};
 }
 
 void GtkShellBackend::page_message(GtkShellWindow& window, JSCValue* value,

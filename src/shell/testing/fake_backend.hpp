@@ -3,9 +3,9 @@
 // A recording backend for tests of the shell and of setup hooks: it writes down what the shell
 // asks of it and runs its "loop" at once, on the calling thread.
 
-#include "src/shell/backend.hpp"
 #include "platform/url/url.hpp"
 #include "src/context/app_context.hpp"
+#include "src/shell/backend.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -28,7 +28,8 @@ public:
     std::vector<std::pair<PageCallId, PageReply>> replies;
     bool display_missing = false;
     bool window_fails = false;
-    bool navigation_refused = false; // navigate() answers as for a window that is gone
+    bool navigation_refused = false;              // navigate() answers as for a window that is gone
+    std::optional<std::string> navigation_reason; // the web view refuses with this reason
     std::function<void(BackendEvents&)> while_running;
 
     Status<ShellError> open() override {
@@ -56,11 +57,13 @@ public:
                           ? "inject bridge"
                           : "inject script");
     }
-    bool navigate(BackendWindowId id, std::string_view url) override {
+    Status<NavigationRefusal> navigate(BackendWindowId id, std::string_view url) override {
         if (navigation_refused || !open_windows_.contains(id))
-            return false;
+            return Err{NavigationRefusal{true, {}}};
+        if (navigation_reason)
+            return Err{NavigationRefusal{false, *navigation_reason}};
         log.push_back("navigate " + std::string(url));
-        return true;
+        return Unit{};
     }
     void reply(PageCallId call, PageReply reply) override {
         replies.emplace_back(call, std::move(reply));

@@ -17,6 +17,24 @@ struct ICoreWebView2;
 struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;
 struct ICoreWebView2WebMessageReceivedEventArgs;
+struct ICoreWebView2NewWindowRequestedEventArgs;
+
+// The interfaces of the runtime's own objects.
+// {B96D755E-0319-4E92-A296-23436F46A1FC}
+inline constexpr GUID IID_ICoreWebView2Environment{
+    0xb96d755e, 0x0319, 0x4e92, {0xa2, 0x96, 0x23, 0x43, 0x6f, 0x46, 0xa1, 0xfc}};
+// {4D00C0D1-9434-4EB6-8078-8697A560334F}
+inline constexpr GUID IID_ICoreWebView2Controller{
+    0x4d00c0d1, 0x9434, 0x4eb6, {0x80, 0x78, 0x86, 0x97, 0xa5, 0x60, 0x33, 0x4f}};
+// {76ECEACB-0462-4D94-AC83-423A6793775E}
+inline constexpr GUID IID_ICoreWebView2{
+    0x76eceacb, 0x0462, 0x4d94, {0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e}};
+// {0F99A40C-E962-4207-9E92-E3D542EFF849}
+inline constexpr GUID IID_ICoreWebView2WebMessageReceivedEventArgs{
+    0x0f99a40c, 0xe962, 0x4207, {0x9e, 0x92, 0xe3, 0xd5, 0x42, 0xef, 0xf8, 0x49}};
+// {34ACB11C-FC37-4418-9132-F9C21D1EAFB9}
+inline constexpr GUID IID_ICoreWebView2NewWindowRequestedEventArgs{
+    0x34acb11c, 0xfc37, 0x4418, {0x91, 0x32, 0xf9, 0xc2, 0x1d, 0x1e, 0xaf, 0xb9}};
 
 // {4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D}
 inline constexpr GUID IID_EnvironmentCompletedHandler{
@@ -47,6 +65,14 @@ inline constexpr GUID IID_AddScriptCompletedHandler{
     0xb99369f3, 0x9b11, 0x47b5, {0xbc, 0x6f, 0x8e, 0x78, 0x95, 0xfc, 0xea, 0x17}};
 struct IAddScriptCompletedHandler : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, LPCWSTR id) = 0;
+};
+
+// {D4C185FE-C81C-4989-97AF-2D3FA7AB5651}
+inline constexpr GUID IID_NewWindowRequestedHandler{
+    0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
+struct INewWindowRequestedHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
 };
 
 struct ICoreWebView2Environment : IUnknown {
@@ -120,12 +146,30 @@ struct ICoreWebView2 : IUnknown {
     VARNEK_UNUSED_SLOT(PostWebMessageAsString);
     virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(IWebMessageReceivedHandler* handler,
                                                              EventRegistrationToken* token) = 0;
+    VARNEK_UNUSED_SLOT(remove_WebMessageReceived);
+    VARNEK_UNUSED_SLOT(CallDevToolsProtocolMethod);
+    VARNEK_UNUSED_SLOT(get_BrowserProcessId);
+    VARNEK_UNUSED_SLOT(get_CanGoBack);
+    VARNEK_UNUSED_SLOT(get_CanGoForward);
+    VARNEK_UNUSED_SLOT(GoBack);
+    VARNEK_UNUSED_SLOT(GoForward);
+    VARNEK_UNUSED_SLOT(GetDevToolsProtocolEventReceiver);
+    VARNEK_UNUSED_SLOT(Stop);
+    virtual HRESULT STDMETHODCALLTYPE add_NewWindowRequested(INewWindowRequestedHandler* handler,
+                                                             EventRegistrationToken* token) = 0;
 };
 
 struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) = 0;
-    VARNEK_UNUSED_SLOT(get_WebMessageAsJson);
+    virtual HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) = 0;
     virtual HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* message) = 0;
+};
+
+struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
+    VARNEK_UNUSED_SLOT(put_NewWindow);
+    VARNEK_UNUSED_SLOT(get_NewWindow);
+    virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
 };
 
 #undef VARNEK_UNUSED_SLOT
@@ -134,6 +178,10 @@ struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {
 using CreateEnvironmentWithOptions =
     HRESULT(STDAPICALLTYPE*)(LPCWSTR browser_folder, LPCWSTR user_data_folder, IUnknown* options,
                              IEnvironmentCompletedHandler* handler);
+// The loader's report of the installed runtime's version ("120.0.2210.91", maybe followed by a
+// blank and a channel name); the text is freed with CoTaskMemFree.
+using GetAvailableBrowserVersion = HRESULT(STDAPICALLTYPE*)(LPCWSTR browser_folder,
+                                                            LPWSTR* version);
 // The runtime's own entry in EmbeddedBrowserWebView.dll, which the loader calls.
 using CreateEnvironmentInternal = HRESULT(STDAPICALLTYPE*)(bool check_running_instance,
                                                            int runtime_kind,

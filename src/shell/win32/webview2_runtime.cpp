@@ -1,8 +1,11 @@
 #include "src/shell/win32/webview2_runtime.hpp"
 
 #include "platform/os/paths.hpp"
+#include "platform/os/win32_text.hpp"
 
 #include <array>
+#include <charconv>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -43,8 +46,54 @@ std::optional<std::wstring> loader_beside_executable() {
     return join_path(*folder, "WebView2Loader.dll").native();
 }
 
-// The folder of the installed runtime ("...\EdgeWebView\Application\<version>"), or none.
-std::wstring installed_runtime_folder() {
+// The four numbers of a version text such as "120.0.2210.91" or "120.0.2210.91 beta".
+std::optional<std::array<unsigned long, 4>> version_numbers(std::string_view text) {
+    std::array<unsigned long, 4> numbers{};
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0) {
+            if (at == end || *at != '.')
+                return std::nullopt;
+            ++at;
+        }
+        const auto [next, error] = std::from_chars(at, end, numbers[i]);
+        if (error != std::errc() || next == at)
+            return std::nullopt;
+        at = next;
+    }
+    if (at != end && *at != ' ')
+        return std::nullopt;
+    return numbers;
+}
+
+// The version that the loader reports for the runtime it would start.
+Result<std::string, std::string> loader_runtime_version(HMODULE loader) {
+    const auto entry = reinterpret_cast<GetAvailableBrowserVersion>(reinterpret_cast<void*>(
+        GetProcAddress(loader, "GetAvailableCoreWebView2BrowserVersionString")));
+    if (entry == nullptr)
+        return Err{std::string("WebView2Loader.dll beside the executable has no "
+                               "GetAvailableCoreWebView2BrowserVersionString")};
+    LPWSTR text = nullptr;
+    const HRESULT result = entry(nullptr, &text);
+    std::string version = text != nullptr ? win32::narrow(text) : std::string();
+    CoTaskMemFree(text);
+    if (FAILED(result) || version.empty()) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+        return Err{std::string("the WebView2 runtime's version cannot be read: HRESULT ") + code};
+    }
+    return version;
+}
+
+// The folder of the installed runtime ("...\EdgeWebView\Application\<version>") and its
+// version, or none.
+struct InstalledRuntime {
+    std::wstring folder;
+    std::wstring version;
+};
+
+InstalledRuntime installed_runtime() {
     for (const auto& [root, base] : REGISTRY_PLACES) {
         const std::wstring version = registry_text(
             root, std::wstring(base) + L"\\Clients\\" + std::wstring(RUNTIME_CLIENT), L"pv");
@@ -54,13 +103,14 @@ std::wstring installed_runtime_folder() {
             root, std::wstring(base) + L"\\ClientState\\" + std::wstring(RUNTIME_CLIENT),
             L"EBWebView");
         if (!located.empty())
-            return located;
+            return {located, version};
         wchar_t program_files[MAX_PATH];
         const DWORD length = GetEnvironmentVariableW(L"ProgramFiles(x86)", program_files, MAX_PATH);
         if (length == 0 || length >= MAX_PATH)
             continue;
-        return std::wstring(program_files, length) + L"\\Microsoft\\EdgeWebView\\Application\\" +
-               version;
+        return {std::wstring(program_files, length) + L"\\Microsoft\\EdgeWebView\\Application\\" +
+                    version,
+                version};
     }
     return {};
 }
@@ -83,12 +133,16 @@ Result<EnvironmentFactory, std::string> find_webview2_runtime() {
         factory.loader_entry =
             reinterpret_cast<CreateEnvironmentWithOptions>(reinterpret_cast<void*>(
                 GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
-        if (factory.loader_entry != nullptr)
-            return factory;
-        return Err{std::string("WebView2Loader.dll beside the executable has no "
-                               "CreateCoreWebView2EnvironmentWithOptions")};
+        if (factory.loader_entry == nullptr)
+            return Err{std::string("WebView2Loader.dll beside the executable has no "
+                                   "CreateCoreWebView2EnvironmentWithOptions")};
+        auto version = loader_runtime_version(loader);
+        if (!version)
+            return Err{std::move(version).error()};
+        factory.version = std::move(version).value();
+        return factory;
     }
-    const std::wstring folder = installed_runtime_folder();
+    const auto [folder, version] = installed_runtime();
     if (folder.empty())
         return Err{std::string("the WebView2 runtime is not installed (no EdgeUpdate registry "
                                "entry, no WebView2Loader.dll beside the executable)")};
@@ -107,7 +161,21 @@ Result<EnvironmentFactory, std::string> find_webview2_runtime() {
     if (factory.runtime_entry == nullptr)
         return Err{std::string("the WebView2 runtime's EmbeddedBrowserWebView.dll has no "
                                "environment entry")};
+    factory.version = win32::narrow(version);
     return factory;
+}
+
+Status<std::string> check_runtime_version(std::string_view version) {
+    const auto found = version_numbers(version);
+    const auto oldest = version_numbers(OLDEST_RUNTIME_VERSION);
+    if (found && oldest && *found >= *oldest)
+        return Unit{};
+    if (!found)
+        return Err{"the WebView2 runtime reports the version \"" + std::string(version) +
+                   "\", which cannot be compared with " + std::string(OLDEST_RUNTIME_VERSION)};
+    return Err{"the WebView2 runtime " + std::string(version) + " is older than " +
+               std::string(OLDEST_RUNTIME_VERSION) +
+               ", the oldest that has every interface the shell calls"};
 }
 
 } // namespace varnek::webview2

@@ -143,6 +143,8 @@ Status<ShellError> Win32ShellBackend::open() {
     if (!factory)
         return Err{shell_errors::Display{std::move(factory).error()}};
     factory_ = factory.value();
+    if (auto checked = webview2::check_runtime_version(factory_.version); !checked)
+        return Err{shell_errors::Display{std::move(checked).error()}};
 
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (FAILED(com))
@@ -262,6 +264,10 @@ Status<std::string> Win32ShellBackend::host_web_view(HostedWindow& window,
     GetClientRect(window.window, &client);
     window.controller->put_Bounds(client);
 
+    return connect_events(window);
+}
+
+Status<std::string> Win32ShellBackend::connect_events(HostedWindow& window) {
     const BackendWindowId id = window.id;
     auto* received =
         make_handler<webview2::IWebMessageReceivedHandler, webview2::IID_WebMessageReceivedHandler,
@@ -276,6 +282,18 @@ Status<std::string> Win32ShellBackend::host_web_view(HostedWindow& window,
     received->Release();
     if (FAILED(added))
         return Err{"the page bridge cannot be connected: " + hresult_text(added)};
+
+    // A page that asks for a new window ("_blank", window.open) gets none, as on Linux.
+    auto* new_window =
+        make_handler<webview2::INewWindowRequestedHandler, webview2::IID_NewWindowRequestedHandler,
+                     webview2::ICoreWebView2*, webview2::ICoreWebView2NewWindowRequestedEventArgs*>(
+            [](webview2::ICoreWebView2*, webview2::ICoreWebView2NewWindowRequestedEventArgs* args) {
+                return args->put_Handled(TRUE);
+            });
+    const HRESULT kept = window.web_view->add_NewWindowRequested(new_window, &token);
+    new_window->Release();
+    if (FAILED(kept))
+        return Err{"new windows cannot be refused: " + hresult_text(kept)};
     return Unit{};
 }
 
@@ -360,41 +378,62 @@ void Win32ShellBackend::inject_script(BackendWindowId id, std::string_view scrip
     added->Release();
 }
 
-bool Win32ShellBackend::navigate(BackendWindowId id, std::string_view url) {
+Status<NavigationRefusal> Win32ShellBackend::navigate(BackendWindowId id, std::string_view url) {
     HostedWindow* window = find(id);
     if (window == nullptr || !window->web_view)
-        return false;
-    return SUCCEEDED(window->web_view->Navigate(widen(url).c_str()));
+        return Err{NavigationRefusal{true, {}}};
+    if (const HRESULT result = window->web_view->Navigate(widen(url).c_str()); FAILED(result))
+        return Err{NavigationRefusal{false, hresult_text(result)}};
+    return Unit{};
 }
 
 void Win32ShellBackend::received_message(BackendWindowId window,
                                          webview2::ICoreWebView2WebMessageReceivedEventArgs* args) {
-    CoText message, source;
-    if (FAILED(args->TryGetWebMessageAsString(&message.text)))
-        return; // not sent by the transport
+    CoText json, source;
     args->get_Source(&source.text);
-    const auto envelope = nlohmann::json::parse(message.utf8(), nullptr, false);
-    if (!envelope.is_object() || !envelope.contains("id") || !envelope["id"].is_number() ||
-        !envelope.contains("text") || !envelope["text"].is_string())
-        return;
+    // The message's JSON form holds a text message whole, a NUL in it escaped. Anything but a
+    // well-formed text reaches the shared code as an empty message, which it refuses.
+    std::string message;
+    if (SUCCEEDED(args->get_WebMessageAsJson(&json.text)) && json.text != nullptr &&
+        well_formed_utf16(json.text)) {
+        const auto value = nlohmann::json::parse(json.utf8(), nullptr, false);
+        if (value.is_string())
+            message = value.get<std::string>();
+    }
+    // The transport's envelope {id, text} carries the page's call; any other message is taken
+    // as the call itself, as the raw channel takes it on Linux, and answered without an id. The
+    // parser stops at a NUL, so a text holding one is no envelope, whatever comes before it.
+    nlohmann::json page_id;
+    const bool has_nul = message.find('\0') != std::string::npos;
+    const auto envelope = nlohmann::json::parse(message, nullptr, false);
+    if (!has_nul && envelope.is_object() && envelope.contains("id") && envelope["id"].is_number() &&
+        envelope.contains("text") && envelope["text"].is_string()) {
+        page_id = envelope["id"];
+        message = envelope["text"].get<std::string>();
+    }
     const PageCallId id = next_call_++;
-    pending_calls_.emplace(id, PendingCall{window, envelope["id"].get<double>()});
-    if (events_ != nullptr)
-        events_->page_call(
-            PageCall{id, window, source.utf8(), envelope["text"].get<std::string>()});
+    pending_calls_.emplace(id, PendingCall{window, std::move(page_id)});
+    if (events_ == nullptr) {
+        reply(id, PageReply{false, "the window shell is not running"});
+        return;
+    }
+    events_->page_call(PageCall{id, window, source.utf8(), std::move(message)});
 }
 
 void Win32ShellBackend::reply(PageCallId call, PageReply reply) {
     const auto pending = pending_calls_.find(call);
     if (pending == pending_calls_.end())
         return;
-    const PendingCall target = pending->second;
+    const PendingCall target = std::move(pending->second);
     pending_calls_.erase(pending);
     HostedWindow* window = find(target.window);
     if (window == nullptr || !window->web_view)
         return;
+    // The JSON text escapes every control character, so the reply's text arrives whole.
     const nlohmann::json envelope{{"id", target.page_id}, {"ok", reply.ok}, {"text", reply.text}};
-    window->web_view->PostWebMessageAsJson(widen(envelope.dump()).c_str());
+    const std::string text =
+        envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    window->web_view->PostWebMessageAsJson(widen(text).c_str());
 }
 
 LRESULT Win32ShellBackend::window_message(HostedWindow& window, UINT message, WPARAM wparam,

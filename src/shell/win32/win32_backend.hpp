@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <windows.h>
 
@@ -41,7 +42,7 @@ public:
     std::string_view page_transport() const override;
     Result<BackendWindowId, ShellError> create_window(const WindowSpec& spec) override;
     void inject_script(BackendWindowId window, std::string_view script) override;
-    bool navigate(BackendWindowId window, std::string_view url) override;
+    Status<NavigationRefusal> navigate(BackendWindowId window, std::string_view url) override;
     void reply(PageCallId call, PageReply reply) override;
     void run(BackendEvents& events) override;
     bool on_loop_thread() const override;
@@ -54,12 +55,14 @@ public:
 private:
     struct PendingCall {
         BackendWindowId window;
-        double page_id; // the number the page gave its message
+        nlohmann::json page_id; // the number the page gave its message; null for a message
+                                // that did not come through the transport
     };
 
     Result<webview2::ICoreWebView2Environment*, std::string>
     environment_for(const std::wstring& data_folder);
     Status<std::string> host_web_view(HostedWindow& window, const std::wstring& data_folder);
+    Status<std::string> connect_events(HostedWindow& window);
     void received_message(BackendWindowId window,
                           webview2::ICoreWebView2WebMessageReceivedEventArgs* args);
     HostedWindow* find(BackendWindowId id);

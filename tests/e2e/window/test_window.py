@@ -1,6 +1,9 @@
 """The window shell end to end: the built launcher in a temporary application folder, a real
 Node.js test server, and a real window under a private Xvfb server.
 
+Run as a script by root, it moves into a network namespace of its own, so that port 3000 of the
+machine is never needed.
+
 Environment: VARNEK_BINARY, VARNEK_CONTEXT_FAULT_BINARY (the launcher whose context texts the
 environment can replace), VARNEK_ARTIFACTS (where screenshots are kept).
 """
@@ -9,12 +12,13 @@ import json
 import os
 import pathlib
 import shutil
+import signal
 import subprocess
 import time
 import unittest
 import urllib.request
 
-from varnek_support import harness, x11
+from varnek_support import harness, private_network, x11
 
 HERE = pathlib.Path(__file__).resolve().parent
 
@@ -27,12 +31,28 @@ CONTEXT_THREAD_NAME = "generated umbral context creation"
 CONTEXT_FAILURE_TEXT = "the generated Umbral `Context` panicked during creation"
 UNEXPECTED_ERROR_TEXT = "a result held an error where success was required"
 PAGE_GREEN, PAGE_YELLOW = "#1D6F42", "#F4C20D"
+DISPLAY_LOST_REPORT = r"^thread 'main' \(\d+\) panicked at src\\shell\\shell_runtime:138:5:$"
+DISPLAY_LOST_TEXT = "lost the connection to the display "
 
 
 def open_message(address):
     """The bridge message of the link script's call for address."""
     return json.dumps({"command": "plugin:shell|open", "args": {"path": address}},
                       separators=(",", ":"))
+
+
+def kill_display_servers():
+    """Ends at once the Xvfb servers that this process started (a test runs one at a time)."""
+    for entry in pathlib.Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            status = dict(line.split(":\t", 1) for line in
+                          (entry / "status").read_text().splitlines() if ":\t" in line)
+        except OSError:
+            continue
+        if status.get("Name") == "Xvfb" and int(status.get("PPid", 0)) == os.getpid():
+            os.kill(int(entry.name), signal.SIGKILL)
 
 
 def window_env(root, display, **changes):
@@ -147,6 +167,7 @@ class FullRun(unittest.TestCase):
             cls.real_click = launch.wait_for_report("real-click")
             cls.landed = launch.wait_for_report("landed")
             cls.windows_after_clicks = x11.visible_windows(display, "Varnek")
+            cls.reports = launch.reports()
 
             x11.request_close(display, window)
             cls.status = launch.wait()
@@ -199,6 +220,12 @@ class FullRun(unittest.TestCase):
         for key, value in expected.items():
             with self.subTest(key):
                 self.assertEqual(self.bridge[key], value)
+
+    def test_window_open_opens_no_window(self):
+        self.assertEqual(self.bridge["windowOpen"], "null")
+        # The page that a window would have loaded never reported.
+        self.assertEqual([r for r in self.reports if "popup" in r.get("location", "")], [])
+        self.assertEqual(len(self.windows_after_clicks), 1)
 
     def test_malformed_messages_refused(self):
         cases = {
@@ -285,6 +312,54 @@ class OtherRuns(unittest.TestCase):
         x11.request_close(display, window)
         self.assertEqual(launch.wait(), 0)
 
+    def test_chatty_server_keeps_running_and_its_output_stays_out(self):
+        display = self.display()
+        app = test_app(self.root, "chatty_server.js")
+        launch = self.launch(app, window_env(self.root, display))
+        launch.wait_for_line(NAVIGATING, timeout=90)
+        time.sleep(10)
+        pid = launch.server_pid()
+        self.assertTrue(harness.process_alive(pid), "the server ended on its own output")
+        with urllib.request.urlopen("http://127.0.0.1:3000/", timeout=10) as answer:
+            self.assertEqual(answer.status, 200)
+        self.assertEqual(launch.lines(), harness.files_found(app) + [
+            f"{harness.SERVER_STARTED}{pid})", harness.SERVER_RUNNING, NAVIGATING])
+        x11.request_close(display, x11.wait_for_window(display, "Varnek"))
+        self.assertEqual(launch.wait(), 0)
+
+    def test_server_that_ends_after_the_check_leaves_no_zombie(self):
+        display = self.display()
+        app = test_app(self.root, "record_and_stay.js")
+        # Started about three seconds before the check: it ends a second after it.
+        launch = self.launch(app, window_env(self.root, display, STAY_MS="4000"))
+        launch.wait_for_line(NAVIGATING)
+        self.assertEqual(launch.lines()[-2:], [harness.SERVER_RUNNING, NAVIGATING])
+        entry = pathlib.Path(f"/proc/{launch.server_pid()}")
+        deadline = time.monotonic() + 15
+        while entry.exists() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        # A zombie keeps its entry (state Z) until its parent collects it.
+        self.assertFalse(entry.exists(), "the ended server was not collected")
+        self.assertIsNone(launch.process.poll(), "the window is still open")
+        x11.request_close(display, x11.wait_for_window(display, "Varnek"))
+        self.assertEqual(launch.wait(), 0)
+
+    def test_lost_display_is_a_fatal_failure(self):
+        display = self.display()
+        app = test_app(self.root, "record_and_stay.js")
+        launch = self.launch(app, window_env(self.root, display))
+        launch.wait_for_line(NAVIGATING)
+        kill_display_servers()
+        self.assertEqual(launch.wait(timeout=60), 101)
+        lines = launch.lines()
+        self.assertEqual(lines[:-4], harness.files_found(app) + [
+            f"{harness.SERVER_STARTED}{launch.server_pid()})", harness.SERVER_RUNNING, NAVIGATING])
+        self.assertEqual(lines[-4], "")
+        self.assertRegex(lines[-3], DISPLAY_LOST_REPORT)
+        self.assertEqual(lines[-2], DISPLAY_LOST_TEXT + display)
+        self.assertEqual(lines[-1], harness.BACKTRACE_HINT)
+        self.assertTrue(harness.process_alive(launch.server_pid()))
+
     def test_no_display(self):
         cases = [
             ("unset", None, 'Display("cannot open display: ")'),
@@ -321,4 +396,5 @@ class OtherRuns(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    private_network.enter(__file__)
+    unittest.main(verbosity=2)

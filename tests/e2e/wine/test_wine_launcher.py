@@ -8,11 +8,13 @@ Environment: VARNEK_WINDOWS_BUILD (the cross build folder, required), VARNEK_WIN
 /usr/lib/wine/wine64). One Wine prefix is made for the whole run and removed after it.
 """
 
+import bisect
 import json
 import os
 import pathlib
 import re
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
@@ -23,7 +25,7 @@ from varnek_support import harness as h  # the log texts, defined once
 BUILD = pathlib.Path(os.environ.get("VARNEK_WINDOWS_BUILD", ""))
 WINE = os.environ.get("VARNEK_WINE", "/usr/lib/wine/wine64")
 LAUNCHER = BUILD / "src" / "varnek.exe"
-PROGRAMS = BUILD / "wine-test-programs"
+PROGRAMS = BUILD / "tests" / "e2e" / "wine" / "programs"
 FAKE_NODE = PROGRAMS / "node.exe"
 ALLOC_FAILURE = PROGRAMS / "varnek_alloc_failure.exe"
 OS_PROBE = PROGRAMS / "os_probe.exe"
@@ -219,6 +221,33 @@ class StartUpTable(unittest.TestCase):
         self.assertEqual(lines[6:], [h.BACKTRACE_HINT, ""])
         self.assertEqual(status, 101)
 
+    def test_short_backtrace_leaves_out_the_failure_path_and_the_start_up(self):
+        functions = executable_functions(LAUNCHER)
+        if not functions:
+            self.skipTest("the executable carries no symbol table")
+        frames = {}
+        for setting in ("1", "full"):
+            app = WineApp("backtrace-" + setting, runtime=None)
+            (app.resources / "node-portable" / "node.exe").write_text("not a program\n")
+            status, err = app.run(env={"VARNEK_BACKTRACE": setting})
+            self.assertEqual(status, 101)
+            lines = err.split("\n")
+            self.assertEqual(lines[6], "stack backtrace:", err)
+            listed = [line for line in lines[7:] if FRAME.match(line)]
+            # A frame that no module's image holds shows as such, never as a wrapped offset.
+            for line in listed:
+                module, offset = FRAME.match(line).groups()
+                if module == "varnek.exe":
+                    self.assertLess(int(offset, 16), image_size(LAUNCHER), line)
+            frames[setting] = [function_of(functions, line) for line in listed]
+        short, full = frames["1"], frames["full"]
+        failure_path = ("_ZN6varnek20write_failure_report", "_ZN6varnek17fail_with_message")
+        self.assertTrue(any(f and f.startswith(failure_path) for f in full), full)
+        self.assertFalse(any(f and f.startswith(failure_path) for f in short), short)
+        self.assertTrue(short[0] and short[0].startswith("_ZN6varnek18start_local_server"), short)
+        self.assertEqual(short[-1], "main")
+        self.assertLess(len(short), len(full))
+
     def test_allocation_failure_writes_one_line_and_fails_fast(self):
         app = WineApp("alloc", launcher=ALLOC_FAILURE)
         status, err = app.run()
@@ -246,6 +275,47 @@ class StartUpTable(unittest.TestCase):
                          h.RUNTIME_FOUND + h.quoted("R:\\resources\\node-portable\\node.exe"))
         self.assertEqual(lines[4], h.SERVER_EXITED + "ExitStatus(ExitStatus(7))")
         self.assertEqual(status, 0)
+
+
+FRAME = re.compile(r"^ *\d+: (?:(\S+)\+0x([0-9a-f]+)(?: \[\S+\])?|<unknown module> \[\S+\])$")
+
+
+def executable_functions(path):
+    """(address relative to the image, name) of each function in the PE file's COFF symbol
+    table, sorted; empty when it has none."""
+    data = path.read_bytes()
+    header = struct.unpack_from("<I", data, 0x3C)[0] + 4
+    sections, _, table, count, optional = struct.unpack_from("<HIIIH", data, header + 2)
+    starts = [struct.unpack_from("<I", data, header + 20 + optional + 40 * i + 12)[0]
+              for i in range(sections)]
+    strings = table + 18 * count
+    found, i = [], 0
+    while table and i < count:
+        at = table + 18 * i
+        raw = data[at:at + 8]
+        if raw[:4] == b"\0\0\0\0":
+            start = strings + struct.unpack_from("<I", raw, 4)[0]
+            raw = data[start:data.index(b"\0", start)]
+        value, section, kind, _, aux = struct.unpack_from("<IhHBB", data, at + 8)
+        if kind & 0x30 == 0x20 and 0 < section <= sections:
+            found.append((starts[section - 1] + value, raw.rstrip(b"\0").decode()))
+        i += 1 + aux
+    return sorted(found)
+
+
+def image_size(path):
+    """The size of the PE file's image once loaded (SizeOfImage)."""
+    data = path.read_bytes()
+    return struct.unpack_from("<I", data, struct.unpack_from("<I", data, 0x3C)[0] + 24 + 56)[0]
+
+
+def function_of(functions, frame_line):
+    """The function of the executable that holds a backtrace line's return address, or None."""
+    module, offset = FRAME.match(frame_line).groups()
+    if module != "varnek.exe":
+        return None
+    at = bisect.bisect_right(functions, (int(offset, 16) - 1, "\uffff")) - 1
+    return functions[at][1] if at >= 0 else None
 
 
 def probe(program, *requests, timeout=60):
@@ -320,6 +390,15 @@ class ChildCommandLine(unittest.TestCase):
                 self.assertEqual(record["arguments"], [argument, "sentinel"])
 
 
+class ReleasedServer(unittest.TestCase):
+    def test_output_written_after_the_release_is_read_while_the_launcher_lives(self):
+        folder = prefix / "drive_c" / "released"
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir(parents=True)
+        (folder / "script").write_text("sleep 1\nwrite\n")
+        self.assertEqual(probe(OS_PROBE, "release:C:\\released", timeout=120), ["written"])
+
+
 class ContextThread(unittest.TestCase):
     def test_thread_gets_its_stack_reserve_and_name(self):
         self.assertEqual(probe(OS_PROBE, "thread:8388608"), ["8388608 probe thread"])
@@ -340,8 +419,11 @@ class WebView2Interfaces(unittest.TestCase):
             "WebView.AddScriptToExecuteOnDocumentCreated 27",
             "WebView.PostWebMessageAsJson 32",
             "WebView.add_WebMessageReceived 34",
+            "WebView.add_NewWindowRequested 44",
             "MessageArgs.get_Source 3",
             "MessageArgs.TryGetWebMessageAsString 5",
+            "MessageArgs.get_WebMessageAsJson 4",
+            "NewWindowArgs.put_Handled 6",
             "handler answers",
         ]
         self.assertEqual(probe(ABI_PROBE), expected)

@@ -3,6 +3,8 @@
 //   join:<base>|<name>     join_path(base, name), both UTF-8
 //   spawn:<folder>|<hex>   starts node.exe (beside this program) in the folder with two arguments,
 //                          the UTF-16 units of <hex> and "sentinel", and prints its exit status
+//   release:<folder>       starts node.exe on <folder>\script with piped output, releases it,
+//                          waits for its end and prints what its write left in fake_node_write
 //   thread:<reserve>       the stack reserve and name seen by a thread started with that reserve
 //   unnamed-thread:<reserve>  the same for a thread started without a name
 
@@ -13,6 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +57,29 @@ std::string spawn(std::string_view folder, std::string_view argument_hex) {
     }
 }
 
+std::string release(std::string_view folder) {
+    const auto program = varnek::executable_path();
+    if (!program)
+        return "no executable path";
+    const varnek::Path working = varnek::path_from_text(folder);
+    varnek::ProcessSpec spec{varnek::join_path(*varnek::parent_path(program.value()), "node.exe")};
+    spec.arguments = {varnek::join_path(working, "script")};
+    spec.working_folder = working;
+    spec.standard_output = varnek::StreamMode::Pipe;
+    spec.standard_error = varnek::StreamMode::Pipe;
+    auto child = varnek::start_process(spec);
+    if (!child)
+        return varnek::os_error_debug_text(child.error());
+    varnek::release_process(std::move(child).value());
+    // This process lives on meanwhile, as the launcher does while its window is open.
+    const varnek::Path ended = varnek::join_path(working, "fake_node_ended");
+    for (int i = 0; i < 600 && !std::filesystem::exists(ended); ++i)
+        varnek::sleep_for(std::chrono::milliseconds(50));
+    std::string written;
+    std::getline(std::ifstream(varnek::join_path(working, "fake_node_write")), written);
+    return written;
+}
+
 std::string thread(std::string_view reserve, std::string name) {
     std::string seen = "no thread";
     auto started = varnek::spawn_raw_thread(std::move(name), std::stoul(std::string(reserve)), [&] {
@@ -77,6 +104,8 @@ std::string probe(std::string_view request) {
         const auto [folder, argument] = split(request.substr(6));
         return spawn(folder, argument);
     }
+    if (request.starts_with("release:"))
+        return release(request.substr(8));
     if (request.starts_with("thread:"))
         return thread(request.substr(7), "probe thread");
     if (request.starts_with("unnamed-thread:"))

@@ -90,11 +90,17 @@ int main() {
                           [](auto* it) { it->PostWebMessageAsJson(L"{}"); });
     report<ICoreWebView2>("WebView.add_WebMessageReceived",
                           [&](auto* it) { it->add_WebMessageReceived(nullptr, &token); });
+    report<ICoreWebView2>("WebView.add_NewWindowRequested",
+                          [&](auto* it) { it->add_NewWindowRequested(nullptr, &token); });
     report<ICoreWebView2WebMessageReceivedEventArgs>("MessageArgs.get_Source",
                                                      [&](auto* it) { it->get_Source(&text); });
     report<ICoreWebView2WebMessageReceivedEventArgs>(
         "MessageArgs.TryGetWebMessageAsString",
         [&](auto* it) { it->TryGetWebMessageAsString(&text); });
+    report<ICoreWebView2WebMessageReceivedEventArgs>(
+        "MessageArgs.get_WebMessageAsJson", [&](auto* it) { it->get_WebMessageAsJson(&text); });
+    report<ICoreWebView2NewWindowRequestedEventArgs>("NewWindowArgs.put_Handled",
+                                                     [](auto* it) { it->put_Handled(TRUE); });
     report_handler();
     return 0;
 }

@@ -1,41 +1,14 @@
-# Windows-only pieces of the build, included once by platform/os/CMakeLists.txt:
-#   - varnek_win32_executable: what makes `varnek` a Windows program (windowed subsystem, 1 MiB
-#     main-thread stack reserve, resources, the installer-kind section);
+# Windows-only pieces of the build, included once by the root CMakeLists.txt before the modules:
+#   - platform/win32: what makes `varnek` a Windows program (windowed subsystem, 1 MiB main-thread
+#     stack reserve, resources, the installer marker), as the target varnek_win32_executable;
+#   - the build machine's header-only JSON library, seen through a package file of its own;
 #   - the Brotli decoder for the cross build, from VARNEK_BROTLI_SOURCE_DIR when given;
 #   - with VARNEK_WINE_TEST_PROGRAMS, the Windows programs of the Wine end-to-end tests.
 include_guard(GLOBAL)
 
-set(VARNEK_WIN32_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(VARNEK_ICON_ROOT ${PROJECT_SOURCE_DIR} CACHE PATH "Folder that holds icons/icon.ico")
 option(VARNEK_WINE_TEST_PROGRAMS "Build the Windows programs of the Wine end-to-end tests" OFF)
 
-# --- Resources, compiled by windres into one COFF object. ---------------------------------------
-set(resource_object ${CMAKE_BINARY_DIR}/varnek_resources.o)
-add_custom_command(
-  OUTPUT ${resource_object}
-  COMMAND ${CMAKE_RC_COMPILER} --input-format=rc --output-format=coff
-          --include-dir=${VARNEK_WIN32_DIR} --include-dir=${VARNEK_ICON_ROOT}
-          --input=${VARNEK_WIN32_DIR}/varnek.rc --output=${resource_object}
-  DEPENDS ${VARNEK_WIN32_DIR}/varnek.rc ${VARNEK_WIN32_DIR}/varnek.manifest
-          ${VARNEK_ICON_ROOT}/icons/icon.ico
-  COMMENT "Compiling the executable's resources"
-  VERBATIM)
-add_custom_target(varnek_win32_resources DEPENDS ${resource_object})
-
-add_library(varnek_win32_executable INTERFACE)
-target_sources(varnek_win32_executable INTERFACE ${VARNEK_WIN32_DIR}/installer_kind.cpp)
-target_link_libraries(varnek_win32_executable INTERFACE varnek_base ${resource_object})
-target_link_options(varnek_win32_executable INTERFACE -mwindows -Wl,--stack,0x100000)
-add_dependencies(varnek_win32_executable varnek_win32_resources)
-
-# `varnek` is defined later, in src/; it is given the Windows pieces once every folder is read.
-function(varnek_attach_win32_executable)
-  if(NOT TARGET varnek)
-    message(FATAL_ERROR "the Windows build found no target `varnek`")
-  endif()
-  target_link_libraries(varnek PRIVATE varnek_win32_executable)
-endfunction()
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL varnek_attach_win32_executable)
+add_subdirectory(${PROJECT_SOURCE_DIR}/platform/win32)
 
 # --- Header-only libraries of the build machine. -------------------------------------------------
 # Their package files name /usr/include, which must not shadow the cross compiler's own headers:
@@ -88,6 +61,5 @@ endif()
 
 # --- Programs of the Wine end-to-end tests. -----------------------------------------------------
 if(VARNEK_WINE_TEST_PROGRAMS)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/e2e/wine/programs
-                   ${CMAKE_BINARY_DIR}/wine-test-programs)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/e2e/wine/programs)
 endif()

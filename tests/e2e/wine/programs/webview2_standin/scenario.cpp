@@ -1,0 +1,164 @@
+#include "standin.hpp"
+
+#include <cstdio>
+#include <cwchar>
+#include <objbase.h>
+
+namespace standin {
+namespace {
+
+std::optional<std::wstring> environment(const wchar_t* name) {
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0)
+        return std::nullopt;
+    std::wstring value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), size));
+    return value;
+}
+
+std::wstring from_hex(std::wstring_view hex) {
+    std::wstring text;
+    for (std::size_t i = 0; i + 4 <= hex.size(); i += 4)
+        text.push_back(static_cast<wchar_t>(
+            std::wcstoul(std::wstring(hex.substr(i, 4)).c_str(), nullptr, 16)));
+    return text;
+}
+
+std::vector<PageMessage> messages(std::wstring_view list) {
+    std::vector<PageMessage> found;
+    while (!list.empty()) {
+        const auto end = list.find(L';');
+        const std::wstring_view item = list.substr(0, end);
+        list = end == std::wstring_view::npos ? std::wstring_view() : list.substr(end + 1);
+        const auto colon = item.find(L':');
+        if (colon == std::wstring_view::npos)
+            continue;
+        found.push_back({item.substr(0, colon) == L"string", from_hex(item.substr(colon + 1))});
+    }
+    return found;
+}
+
+Scenario read_scenario() {
+    Scenario read;
+    if (auto version = environment(L"UMBRAL_STANDIN_VERSION"))
+        read.version = *version;
+    if (auto fail = environment(L"UMBRAL_STANDIN_FAIL")) {
+        const auto colon = fail->find(L':');
+        const std::wstring what = fail->substr(0, colon);
+        const auto code = static_cast<HRESULT>(std::wcstoul(
+            colon == std::wstring::npos ? L"" : fail->c_str() + colon + 1, nullptr, 16));
+        if (what == L"environment")
+            read.fail_environment = code;
+        else if (what == L"controller")
+            read.fail_controller = code;
+        else if (what == L"navigate")
+            read.fail_navigate = code;
+    }
+    if (auto after = environment(L"UMBRAL_STANDIN_AFTER"))
+        read.after = *after;
+    if (auto list = environment(L"UMBRAL_STANDIN_MESSAGES"))
+        read.messages = messages(*list);
+    read.source = environment(L"UMBRAL_STANDIN_SOURCE").value_or(read.after);
+    read.new_window = environment(L"UMBRAL_STANDIN_NEW_WINDOW");
+    return read;
+}
+
+// A JSON string of plain ASCII: every other code unit as \uXXXX, so unpaired surrogates and
+// NULs survive exactly.
+std::string json_text(std::wstring_view text) {
+    std::string out = "\"";
+    for (const wchar_t unit : text) {
+        if (unit == L'"' || unit == L'\\') {
+            out += '\\';
+            out += static_cast<char>(unit);
+        } else if (unit >= 0x20 && unit < 0x7f) {
+            out += static_cast<char>(unit);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+double seconds_now() {
+    FILETIME now;
+    GetSystemTimePreciseAsFileTime(&now);
+    const ULONGLONG ticks = (ULONGLONG{now.dwHighDateTime} << 32) | now.dwLowDateTime;
+    return static_cast<double>(ticks - 116444736000000000ULL) / 1e7; // since 1970
+}
+
+constexpr UINT RUN_TASK = WM_APP + 7;
+
+LRESULT CALLBACK task_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message != RUN_TASK)
+        return DefWindowProcW(window, message, wparam, lparam);
+    auto* task = reinterpret_cast<std::function<void()>*>(lparam);
+    (*task)();
+    delete task;
+    return 0;
+}
+
+HWND task_window() {
+    static const HWND window = [] {
+        WNDCLASSW tasks{};
+        tasks.lpfnWndProc = task_procedure;
+        tasks.hInstance = GetModuleHandleW(nullptr);
+        tasks.lpszClassName = L"UmbralStandInTasks";
+        RegisterClassW(&tasks);
+        return CreateWindowExW(0, tasks.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               tasks.hInstance, nullptr);
+    }();
+    return window;
+}
+
+} // namespace
+
+const Scenario& scenario() {
+    static const Scenario read = read_scenario();
+    return read;
+}
+
+void record(std::string_view call, std::initializer_list<std::wstring_view> args) {
+    static const auto path = environment(L"UMBRAL_STANDIN_RECORD");
+    if (!path)
+        return;
+    char time[32];
+    std::snprintf(time, sizeof time, "%.6f", seconds_now());
+    std::string line = std::string("{\"time\": ") + time +
+                       ", \"thread\": " + std::to_string(GetCurrentThreadId()) + ", \"call\": \"" +
+                       std::string(call) + "\", \"args\": [";
+    bool first = true;
+    for (const auto arg : args) {
+        line += first ? "" : ", ";
+        first = false;
+        line += json_text(arg);
+    }
+    line += "]}\n";
+    const HANDLE file =
+        CreateFileW(path->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+void later(std::function<void()> task) {
+    auto* posted = new std::function<void()>(std::move(task));
+    if (!PostMessageW(task_window(), RUN_TASK, 0, reinterpret_cast<LPARAM>(posted)))
+        delete posted;
+}
+
+wchar_t* co_text(std::wstring_view text) {
+    auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+    if (copy != nullptr) {
+        std::wmemcpy(copy, text.data(), text.size());
+        copy[text.size()] = L'\0';
+    }
+    return copy;
+}
+
+} // namespace standin

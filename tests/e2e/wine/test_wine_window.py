@@ -1,0 +1,390 @@
+"""The Win32 window shell end to end under Wine, on the stand-in WebView2 runtime
+(programs/webview2_standin), with Wine's X11 driver showing the window on a private Xvfb server.
+
+The stand-in draws nothing and runs no script: it records every call it is asked (one JSON line
+each, with its time) and follows a scenario given by the environment (see its standin.hpp).
+
+Environment: VARNEK_WINDOWS_BUILD (the cross build folder, required), VARNEK_WINE (default
+/usr/lib/wine/wine64). One Wine prefix and one X server are made for the whole run.
+"""
+
+import contextlib
+import json
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from varnek_support import harness as h
+from varnek_support import x11
+
+BUILD = pathlib.Path(os.environ.get("VARNEK_WINDOWS_BUILD", ""))
+WINE = os.environ.get("VARNEK_WINE", "/usr/lib/wine/wine64")
+LAUNCHER = BUILD / "src" / "varnek.exe"
+PROGRAMS = BUILD / "tests" / "e2e" / "wine" / "programs"
+FAKE_NODE = PROGRAMS / "node.exe"
+STANDIN = PROGRAMS / "WebView2Loader.dll"
+CONSOLE_HOST = PROGRAMS / "console_host.exe"
+
+START_LOCATION = "c:/varnek-build/varnek-ui"
+SERVER_URL = "http://localhost:3000/"
+NAVIGATING = h.OK + " Navegando a http://localhost:3000"
+NAVIGATION_FAILED = h.WARN + " No se pudo navegar a localhost:3000: "
+SETUP_FAILED = "Failed to setup app: failed to create window `main`: "
+REPORT_HEAD = re.compile(r"^thread 'main' \(\d+\) panicked at src\\shell\\shell_runtime:\d+:\d+:$")
+MALFORMED = "Malformed page call: not a JSON text"
+
+stack = contextlib.ExitStack()
+prefix = None
+display = None
+
+
+def setUpModule():
+    global prefix, display
+    if not LAUNCHER.is_file() or not STANDIN.is_file():
+        raise unittest.SkipTest("VARNEK_WINDOWS_BUILD holds no Windows build with test programs")
+    display = stack.enter_context(x11.xvfb())
+    prefix = pathlib.Path(tempfile.mkdtemp(prefix="varnek-wine-window-"))
+    stack.callback(shutil.rmtree, prefix, ignore_errors=True)
+    stack.callback(subprocess.run, [str(pathlib.Path(WINE).with_name("wineserver")), "-k"],
+                   env=wine_env(), check=False, timeout=60)
+    subprocess.run([WINE, "wineboot", "-i"], env=wine_env(), stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=300)
+
+
+def tearDownModule():
+    stack.close()
+
+
+def wine_env(extra=None):
+    env = {k: v for k, v in os.environ.items() if k.upper() not in ("PORT", "HOSTNAME")}
+    env.pop("VARNEK_BACKTRACE", None)
+    env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+               DISPLAY=display)
+    env.update(extra or {})
+    return env
+
+
+def utf16_hex(text):
+    return text.encode("utf-16-be", "surrogatepass").hex()
+
+
+def page_messages(*messages):
+    """UMBRAL_STANDIN_MESSAGES for (kind, value) pairs: "string" with the posted text, "json"
+    with the JSON form of any other value."""
+    return ";".join(f"{kind}:{utf16_hex(value)}" for kind, value in messages)
+
+
+def envelope(number, call):
+    """A page call as the bridge sends it through the Win32 transport."""
+    return json.dumps({"id": number, "text": json.dumps(call, separators=(",", ":"))},
+                      separators=(",", ":"))
+
+
+class Launch:
+    """varnek.exe with the stand-in beside it, under C:\\apps\\<name>, started in the background
+    with its standard error going to a file."""
+
+    def __init__(self, name, scenario=None, script="sleep 60\n", standin=True, start=True):
+        self.dir = prefix / "drive_c" / "apps" / name
+        shutil.rmtree(self.dir, ignore_errors=True)
+        self.resources = self.dir / "resources"
+        (self.resources / "node-portable").mkdir(parents=True)
+        shutil.copy2(LAUNCHER, self.dir / "varnek.exe")
+        if standin:
+            shutil.copy2(STANDIN, self.dir / "WebView2Loader.dll")
+        shutil.copy2(FAKE_NODE, self.resources / "node-portable" / "node.exe")
+        (self.resources / "server.js").write_text(script)
+        self.windows_dir = "C:\\apps\\" + name
+        self.script = self.windows_dir + "\\resources\\server.js"
+        self.runtime = self.windows_dir + "\\resources\\node-portable\\node.exe"
+        self.record_path = self.dir / "standin.jsonl"
+        self.stderr_path = self.dir / "stderr.txt"
+        env = {"UMBRAL_STANDIN_RECORD": self.windows_dir + "\\standin.jsonl"}
+        env.update(scenario or {})
+        self.env = wine_env(env)
+        if not start:
+            return
+        with open(self.stderr_path, "wb") as stderr:
+            self.process = subprocess.Popen(
+                [WINE, self.windows_dir + "\\varnek.exe"], env=self.env,
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr)
+
+    def lines(self):
+        return h.Run(0, self.stderr_path.read_text("utf-8")).lines
+
+    def record(self):
+        if not self.record_path.exists():
+            return []
+        return [json.loads(line) for line in self.record_path.read_text().splitlines()]
+
+    def calls(self, name):
+        return [entry for entry in self.record() if entry["call"] == name]
+
+    def wait_until(self, found, timeout=60.0, what="the condition"):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            value = found()
+            if value:
+                return value
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.1)
+        raise AssertionError(f"{what} did not come; standard error: {self.lines()}")
+
+    def wait_for_line(self, line):
+        self.wait_until(lambda: line in self.lines(), what=repr(line))
+
+    def window(self):
+        return x11.wait_for_window(display, "Varnek")
+
+    def wait(self, timeout=60):
+        return self.process.wait(timeout=timeout)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    def server_ended(self):
+        return (self.resources / "fake_node_ended").exists()
+
+
+def pairs(record, call):
+    return [entry["args"] for entry in record if entry["call"] == call]
+
+
+def client_bounds(record):
+    """The controller's bounds as (width, height), in the order they were set."""
+    return [(int(r) - int(l), int(b) - int(t)) for l, t, r, b in pairs(record, "put_Bounds")]
+
+
+# Page messages of the full run, each with the reply that it must get: (kind, value, reply).
+# Replies without an id answer a message that did not come through the transport.
+PAGE_CALLS = [
+    *[("string", envelope(number, {"command": command, "args": {}}),
+       {"id": number, "ok": False, "text": f"Command {command} not allowed by ACL"})
+      for number, command in enumerate([
+          "plugin:shell|open", "plugin:dialog|ask", "plugin:fs|read_file", "plugin:http|fetch",
+          "plugin:window|set_title", "plugin:app|umbral_version"], start=1)],
+    ("string", envelope(7, {"command": "open_pod_bay_doors"}),
+     {"id": 7, "ok": False, "text": "Command open_pod_bay_doors not found"}),
+    ("string", envelope(8, {"command": "plugin:__umbral|fetch_channel_data", "args": {"id": 7}}),
+     {"id": 8, "ok": True, "text": "null"}),
+    # The raw channel, as on Linux: the text is the call.
+    ("string", '{"command":"plugin:fs|read_file"}',
+     {"id": None, "ok": False, "text": "Command plugin:fs|read_file not allowed by ACL"}),
+    ("string", "{not json", {"id": None, "ok": False, "text": MALFORMED}),
+    ("json", '{"command":1}', {"id": None, "ok": False, "text": MALFORMED}),
+    ("string", '{"args":{}}',
+     {"id": None, "ok": False, "text": 'Malformed page call: "command" must be a non-empty string'}),
+    # Read whole: the part after a NUL is not dropped, in the raw text or inside the envelope.
+    ("string", '{"command":"plugin:fs|read_file"}\u0000 x',
+     {"id": None, "ok": False, "text": MALFORMED}),
+    ("string", json.dumps({"id": 9, "text": '{"command":"x"}\u0000 x'}),
+     {"id": 9, "ok": False, "text": MALFORMED}),
+    ("string", envelope(11, {"command": "plugin:fs|read_file"}) + "\u0000 x",
+     {"id": None, "ok": False, "text": MALFORMED}),
+    # A lone surrogate: escaped in the text's JSON form, or raw in a form that is not UTF-16.
+    ("string", '{"command":"x"}\ud800tail', {"id": None, "ok": False, "text": MALFORMED}),
+    ("json", '"{\\"command\\":\\"x\\"}\udc00"', {"id": None, "ok": False, "text": MALFORMED}),
+    # A text that the reply carries whole: quotes, a backslash, a character beyond the first plane.
+    ("string", envelope(10, {"command": 'a"b\\c \U0001F600'}),
+     {"id": 10, "ok": False, "text": 'Command a"b\\c \U0001F600 not found'}),
+]
+NEW_WINDOW_URL = "https://example.invalid/popup"
+
+
+class FullRun(unittest.TestCase):
+    """One run from start to the closed window; each test checks one part of what it saw."""
+
+    @classmethod
+    def setUpClass(cls):
+        launch = Launch("full", {
+            "UMBRAL_STANDIN_MESSAGES": page_messages(*[(k, v) for k, v, _ in PAGE_CALLS]),
+            "UMBRAL_STANDIN_NEW_WINDOW": NEW_WINDOW_URL,
+        })
+        cls.launch = launch
+        try:
+            window = launch.window()
+            launch.wait_for_line(NAVIGATING)
+            launch.wait_until(lambda: launch.calls("NewWindowRequested"), what="the new window")
+            cls.lines_before_close = launch.lines()
+            cls.geometry = x11.geometry(display, window)
+            cls.hints = x11.properties(display, window, "WM_NORMAL_HINTS", "WM_NAME",
+                                       "_NET_WM_ICON")
+            cls.windows = x11.visible_windows(display, "Varnek")
+
+            # A smaller size than the minimum, then a larger one, asked as the user would.
+            cls.sizes = {}
+            for asked in [(800, 500), (1400, 900)]:
+                subprocess.run(["xdotool", "windowsize", str(window), *map(str, asked)],
+                               env=dict(os.environ, DISPLAY=display), check=True, timeout=30)
+                time.sleep(1.0)
+                cls.sizes[asked] = (x11.geometry(display, window)[2:],
+                                    client_bounds(launch.record())[-1])
+
+            x11.request_close(display, window)
+            cls.status = launch.wait()
+            cls.server_ended_at_close = launch.server_ended()
+            cls.lines = launch.lines()
+            cls.record = launch.record()
+        finally:
+            launch.stop()
+
+    def test_log_lines(self):
+        app = self.launch
+        self.assertEqual(self.lines[:3], [h.BANNER, h.SCRIPT_FOUND + h.quoted(app.script),
+                                          h.RUNTIME_FOUND + h.quoted(app.runtime)])
+        self.assertIn("\\\\apps\\\\full\\\\resources\\\\server.js", self.lines[1])
+        self.assertRegex(self.lines[3], "^" + re.escape(h.SERVER_STARTED) + r"[1-9]\d*\)$")
+        self.assertEqual(self.lines[4:], [h.SERVER_RUNNING, NAVIGATING])
+        self.assertEqual(self.lines_before_close, self.lines)
+
+    def test_window_title_size_position_and_icon(self):
+        x, y, width, height = self.geometry
+        self.assertEqual((width, height), (1280, 800))
+        # Xvfb runs no window manager: the X window is the client area, centred by the shell in
+        # the work area around it.
+        self.assertIn('WM_NAME(STRING) = "Varnek"', self.hints)
+        self.assertIn("Icon (32 x 32)", self.hints)
+        self.assertEqual(client_bounds(self.record)[0], (1280, 800))
+        centre = (x + width // 2, y + height // 2)
+        for got, screen in zip(centre, (x11.SCREEN_WIDTH, x11.SCREEN_HEIGHT)):
+            self.assertLessEqual(abs(got - screen // 2), 20, (self.geometry, self.hints))
+
+    def test_minimum_size_holds_and_bounds_follow_the_client_area(self):
+        # The Win32 window keeps its minimum; without a window manager nobody sizes the X window
+        # back (Wine gives X no minimum-size hint), so only the client area shows it.
+        _, bounds = self.sizes[(800, 500)]
+        self.assertEqual(bounds, (1024, 600))
+        window, bounds = self.sizes[(1400, 900)]
+        self.assertEqual(window, (1400, 900))
+        self.assertEqual(bounds, (1400, 900))
+
+    def test_scripts_are_added_before_the_first_navigation(self):
+        calls = [entry["call"] for entry in self.record]
+        first_navigation = calls.index("Navigate")
+        scripts = [entry["args"][0] for entry in self.record[:first_navigation]
+                   if entry["call"] == "AddScriptToExecuteOnDocumentCreated"]
+        self.assertEqual(len(scripts), 2)
+        self.assertIn("__UMBRAL_INTERNALS__", scripts[0])
+        self.assertIn("window.chrome.webview", scripts[0])
+        self.assertIn('"plugin:shell|open"', scripts[1])
+        # Each script's completion comes later, never inside the call that added it.
+        self.assertLess(calls.index("add_WebMessageReceived"), first_navigation)
+        self.assertLess(calls.index("add_NewWindowRequested"), first_navigation)
+
+    def test_start_location_first_then_the_server_a_second_later(self):
+        navigations = [entry for entry in self.record if entry["call"] == "Navigate"]
+        self.assertEqual([entry["args"] for entry in navigations],
+                         [[START_LOCATION], [SERVER_URL]])
+        self.assertGreaterEqual(navigations[1]["time"] - navigations[0]["time"], 1.0)
+
+    def test_page_calls_answered_exactly_and_nothing_run(self):
+        replies = [json.loads(args[0]) for args in pairs(self.record, "PostWebMessageAsJson")]
+        self.assertEqual(len(replies), len(PAGE_CALLS))
+        for (kind, value, expected), reply in zip(PAGE_CALLS, replies):
+            with self.subTest(kind=kind, value=value):
+                self.assertEqual(reply, expected)
+        # Between the first message and the close, the shell only answered.
+        first = next(i for i, e in enumerate(self.record) if e["call"] == "WebMessageReceived")
+        done = next(i for i, e in enumerate(self.record) if e["call"] == "Close")
+        between = {tuple([entry["call"]] + entry["args"])[:1 if entry["call"] != "Released" else 2]
+                   for entry in self.record[first:done]}
+        self.assertEqual(between, {
+            ("WebMessageReceived",), ("PostWebMessageAsJson",), ("NewWindowRequested",),
+            ("put_Bounds",), ("Released", "WebMessageReceivedEventArgs"),
+            ("Released", "NewWindowRequestedEventArgs")})
+
+    def test_new_window_request_handled_and_no_second_window(self):
+        self.assertEqual(pairs(self.record, "NewWindowRequested"), [[NEW_WINDOW_URL, "handled"]])
+        self.assertEqual(len(self.windows), 1)
+
+    def test_every_call_and_callback_on_the_ui_thread(self):
+        self.assertEqual(len({entry["thread"] for entry in self.record}), 1)
+
+    def test_closing_ends_with_status_0_and_leaves_the_server(self):
+        self.assertEqual(self.status, 0)
+        self.assertFalse(self.server_ended_at_close)
+        calls = [entry["call"] for entry in self.record]
+        self.assertIn("Close", calls)
+        released = [entry["args"][0] for entry in self.record[calls.index("Close"):]
+                    if entry["call"] == "Released"]
+        self.assertIn("Controller", released)
+        self.assertIn("WebView", released)
+
+
+class Failures(unittest.TestCase):
+    def launch(self, name, scenario):
+        launch = Launch(name, scenario)
+        self.addCleanup(launch.stop)
+        return launch
+
+    def test_creation_failures_and_an_old_runtime_end_the_start(self):
+        # (scenario, the lines after log line 8 as patterns, exit status)
+        cases = [
+            ({"UMBRAL_STANDIN_FAIL": "environment:0x80004005"},
+             ["", REPORT_HEAD.pattern,
+              re.escape(SETUP_FAILED + "the WebView2 environment cannot be created: "
+                        "HRESULT 0x80004005"), re.escape(h.BACKTRACE_HINT)], 101),
+            ({"UMBRAL_STANDIN_FAIL": "controller:0x8007000E"},
+             ["", REPORT_HEAD.pattern,
+              re.escape(SETUP_FAILED + "the web view cannot be created: HRESULT 0x8007000E"),
+              re.escape(h.BACKTRACE_HINT)], 101),
+            *[({"UMBRAL_STANDIN_VERSION": version},
+               [re.escape(h.SHELL_FAILED + f'Display("the WebView2 runtime {version} is older '
+                          'than 86.0.616.0, the oldest that has every interface the shell '
+                          'calls")')], 0)
+              for version in ["85.0.564.40", "86.0.615.99 beta"]],
+        ]
+        for scenario, tail, status in cases:
+            with self.subTest(scenario=scenario):
+                name = "fails-" + re.sub(r"[^a-z0-9]+", "-", str(scenario).lower()).strip("-")
+                launch = self.launch(name, scenario)
+                self.assertEqual(launch.wait(), status)
+                lines = launch.lines()
+                self.assertEqual(lines[4], h.SERVER_RUNNING)
+                self.assertEqual(len(lines[5:]), len(tail), lines)
+                for line, pattern in zip(lines[5:], tail):
+                    self.assertRegex(line, "^" + pattern + "$")
+                self.assertEqual(x11.visible_windows(display, "Varnek"), [])
+                self.assertFalse(launch.server_ended())
+                launch.stop()
+
+    def test_refused_navigation_is_log_line_14_and_the_window_stays(self):
+        launch = self.launch("navigate-fails", {"UMBRAL_STANDIN_FAIL": "navigate:0x80070057"})
+        line = NAVIGATION_FAILED + ('Navigation("main", "http://localhost:3000/", '
+                                    '"HRESULT 0x80070057")')
+        launch.wait_for_line(line)
+        self.assertEqual(launch.lines()[4:], [h.SERVER_RUNNING, line])
+        x11.request_close(display, launch.window())
+        self.assertEqual(launch.wait(), 0)
+
+
+class ConsolePath(unittest.TestCase):
+    def test_log_lines_reach_a_console_intact_through_its_wide_interface(self):
+        # A console in code page 437, which has none of the marks: only WriteConsoleW shows them.
+        # Without the stand-in the shell fails to build, after log lines with every mark and
+        # accent but the warning's.
+        launch = Launch("consola ñandú", standin=False, start=False)
+        shown = subprocess.run(
+            [WINE, str(CONSOLE_HOST), "437", launch.windows_dir + "\\varnek.exe"],
+            env=dict(launch.env, LANG="C.UTF-8"), stdin=subprocess.DEVNULL,
+            capture_output=True, timeout=120).stdout.decode("utf-8").split("\r\n")
+        self.assertEqual(shown[:3], [h.BANNER, h.SCRIPT_FOUND + h.quoted(launch.script),
+                                     h.RUNTIME_FOUND + h.quoted(launch.runtime)])
+        self.assertIn("consola ñandú", shown[1])
+        self.assertRegex(shown[3], "^" + re.escape(h.SERVER_STARTED) + r"[1-9]\d*\)$")
+        self.assertEqual(shown[4:6], [h.SERVER_RUNNING, h.SHELL_FAILED + (
+            'Display("the WebView2 runtime is not installed (no EdgeUpdate registry entry, no '
+            'WebView2Loader.dll beside the executable)")')])
+        self.assertEqual(shown[6:], ["", "status=0", ""])
+
+
+if __name__ == "__main__":
+    unittest.main()
