@@ -10,6 +10,7 @@ packages=(
   xvfb x11-utils xdotool imagemagick iproute2
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
   python3
+  valgrind
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -96,7 +96,7 @@ void ShellRuntime::create_window(const WindowSettings& settings) {
     if (settings.data_directory) {
         spec.data_directory = *settings.data_directory;
     } else if (auto folder = backend_->user_data_folder()) {
-        spec.data_directory = *folder / context_.config.identifier;
+        spec.data_directory = join_path(*folder, context_.config.identifier);
     } else {
         fail_setup(shell_errors::WindowCreation{settings.label,
                                                 "there is no user data folder for the web view"});
