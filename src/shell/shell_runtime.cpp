@@ -70,6 +70,8 @@ void ShellRuntime::loop_started() {
     for (const WindowSettings& settings : context_.config.app_settings.windows)
         if (settings.create)
             create_window(settings);
+    // The setup hook may block the loop for a while; the web views start meanwhile.
+    backend_->start_web_views();
     if (context_.assets)
         context_.assets->prepare_assets();
     if (const SetupHook hook = std::exchange(hook_, nullptr)) {

@@ -67,7 +67,20 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
     return nullptr;
 }
 
+// Enough for the events that a new web view queues (its process launch, the first messages);
+// a bound, so that a busy loop cannot keep the start here.
+constexpr int START_EVENT_LIMIT = 100;
+
 } // namespace
+
+void GtkShellBackend::start_web_views() {
+    // Only what is ready now: waiting for a first frame as well would put the web process's
+    // whole start before a blocking caller instead of beside it.
+    for (int event = 0;
+         event < START_EVENT_LIMIT && !loop_failure_.failed() && g_main_context_pending(nullptr);
+         ++event)
+        g_main_context_iteration(nullptr, FALSE);
+}
 
 WebKitWebContext* GtkShellBackend::context_for(const Path& data_directory) {
     auto& context = contexts_[data_directory];
@@ -97,9 +110,14 @@ Result<BackendWindowId, ShellError> GtkShellBackend::create_window(const WindowS
                                               context_for(spec.data_directory),
                                               "user-content-manager", content, nullptr));
     g_object_unref(content); // the view holds it now
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    // The pages are an application's own interface. Composited GPU rendering would load a GL
+    // stack into this process and the web process: slower to the first page and about 90 MiB
+    // more, for effects such pages do not need.
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (spec.user_agent)
-        webkit_settings_set_user_agent(webkit_web_view_get_settings(view),
-                                       spec.user_agent->c_str());
+        webkit_settings_set_user_agent(settings, spec.user_agent->c_str());
 
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(widget);
