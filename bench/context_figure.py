@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """build_app_context figures: runs the context benchmark (bench/context/run.sh) in the given
-release build folder and prints its median time and allocation count as figures.
+release build folder and prints its median time, allocation count, first build in a fresh
+process and (with valgrind) instructions per build as figures.
 
 Usage: bench/context_figure.py RELEASE_BUILD_DIR [RUNS]
 """
@@ -30,6 +31,13 @@ def main():
     print_figure(f"build_app_context median time ({runs} runs)", float(median.group(1)), "µs")
     print_figure("build_app_context allocations per build", int(allocations.group(1)), "allocations",
                  digits=0)
+    first = re.search(r"first build in a fresh process, median of \d+: ([\d.]+) us", output)
+    if first:
+        print_figure("build_app_context first build in a fresh process", float(first.group(1)), "µs")
+    instructions = re.search(r"instructions per build: (\d+) steady", output)
+    if instructions:
+        print_figure("build_app_context instructions per build", int(instructions.group(1)),
+                     "instructions", digits=0)
     for line in output.splitlines():
         print(f"  {line.strip()}")
 

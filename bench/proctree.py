@@ -2,6 +2,7 @@
 
 import os
 import signal
+import struct
 import time
 
 
@@ -90,3 +91,61 @@ class _gone_is_fine:
 
     def __exit__(self, kind, value, traceback):
         return kind is ProcessLookupError
+
+
+_PAGE_SIZE = os.sysconf("SC_PAGE_SIZE")
+_ENTRY = struct.Struct("<Q")
+_PRESENT = 1 << 63
+_SWAPPED = 1 << 62
+_FRAME_MASK = (1 << 55) - 1
+_CHUNK_PAGES = 1 << 16
+
+
+def _resident_ranges(pid):
+    """(start, end) of each mapping of pid that has resident or swapped pages."""
+    ranges, current = [], None
+    with open(f"/proc/{pid}/smaps") as smaps:
+        for line in smaps:
+            head = line.split(None, 1)[0]
+            if "-" in head and not head.endswith(":"):
+                start, end = (int(part, 16) for part in head.split("-"))
+                current = (start, end)
+            elif head in ("Rss:", "Swap:") and current and int(line.split()[1]) > 0:
+                ranges.append(current)
+                current = None
+    return ranges
+
+
+def _page_keys(pid):
+    """One key per page that pid maps: its physical frame, or its swap slot."""
+    keys = set()
+    with open(f"/proc/{pid}/pagemap", "rb", buffering=0) as pagemap:
+        for start, end in _resident_ranges(pid):
+            page = start // _PAGE_SIZE
+            last = end // _PAGE_SIZE
+            while page < last:
+                count = min(_CHUNK_PAGES, last - page)
+                pagemap.seek(page * _ENTRY.size)
+                data = pagemap.read(count * _ENTRY.size)
+                page += count
+                if not data.strip(b"\0"):
+                    continue
+                for (entry,) in _ENTRY.iter_unpack(data):
+                    if entry & _PRESENT:
+                        keys.add(entry & _FRAME_MASK)
+                    elif entry & _SWAPPED:
+                        keys.add(-1 - (entry & _FRAME_MASK))
+    return keys
+
+
+def tree_pages_kib(pids):
+    """The memory that the processes map, each physical page (or swap slot) counted once, in KiB.
+    Needs root: without it the kernel hides the frame numbers."""
+    keys = set()
+    for pid in pids:
+        try:
+            keys |= _page_keys(pid)
+        except OSError:
+            pass  # the process is gone
+    keys.discard(0)
+    return len(keys) * _PAGE_SIZE // 1024

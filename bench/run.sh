@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds a release varnek (and varnek.exe where the cross compiler is there) and the sample Next.js
-# application, then prints the four figures side by side with Chromium in application mode.
+# Builds a release varnek (and varnek.exe where the cross compiler is there), the sample Next.js
+# application and the web engine's floor program, then prints the figures side by side with
+# Chromium in application mode and with the floor.
 # Usage: bench/run.sh [--rounds N] [--private-network]
 #   work folder: $VARNEK_BENCH_DIR, default build/bench
 #   --private-network: measure in a network namespace of its own (root), so that nothing else on a
@@ -9,7 +10,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VARNEK_BENCH_DIR:-$root/build/bench}
-rounds=3
+rounds=5
 private_network=
 while [ $# -gt 0 ]; do
   case $1 in
@@ -44,6 +45,9 @@ if ! (trap - ERR; build_windows); then
   rm -f "$build/windows/src/varnek.exe"
 fi
 "$root/scripts/build-next-app.sh" "$build/next-app" "$build/linux/src/varnek" >>"$log" 2>&1
+# The engine's floor, a program of the bench's own.
+g++ -std=c++20 -O2 -Wall -Wextra -Werror "$root/bench/floor/floor.cpp" -o "$build/floor" \
+  $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1) >>"$log" 2>&1
 trap - ERR
 
 if [ -n "$private_network" ]; then

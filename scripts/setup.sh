@@ -10,12 +10,13 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang-format
+  build-essential cmake ninja-build ccache pkg-config clang-format clang libclang-rt-dev
   libgtest-dev libgmock-dev
   libgtk-3-dev libx11-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libpng-dev
   xvfb x11-utils xdotool imagemagick iproute2
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
-  python3
+  python3 unicode-data
+  valgrind
 )
 node_needed=20.9
 

@@ -2,9 +2,9 @@
 # Runs every test: installs what is missing, builds the sanitized Debug build in build/test and
 # runs ctest; builds the default Release configuration with its tests in build/release (warnings
 # are errors there too, and the optimiser warns of things that Debug does not) and runs its unit
-# tests; builds the Windows executable and runs its tests under Wine; and checks that the C++
-# sources are formatted as .clang-format says. Each step is a function; add a step by writing one
-# and naming it in `steps`.
+# tests; runs the fuzz targets briefly; builds the Windows executable and runs its tests under
+# Wine; and checks that the C++ sources are formatted as .clang-format says. Each step is a
+# function; add a step by writing one and naming it in `steps`.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,6 +45,12 @@ unit_and_e2e_tests() {
   ctest --test-dir "$build" --parallel "$(nproc)" --output-on-failure --no-tests=error
 }
 
+# Each fuzz target for a short fixed time from its seed corpus, and the URL comparison with
+# Node.js (tests/fuzz/run.sh, which runs them longer when asked).
+fuzz() {
+  tests/fuzz/run.sh 10
+}
+
 # The Windows build, cross-compiled and tested under Wine (scripts/test-windows.sh).
 windows_tests() {
   scripts/test-windows.sh "$root/build/windows"
@@ -55,7 +61,7 @@ format() {
   git ls-files -z '*.cpp' '*.hpp' '*.h' '*.c' | xargs -0 clang-format --dry-run --Werror
 }
 
-steps=(setup configure build release_build release_unit_tests next_app unit_and_e2e_tests
+steps=(setup configure build release_build release_unit_tests next_app unit_and_e2e_tests fuzz
        windows_tests format)
 
 for step in "${steps[@]}"; do

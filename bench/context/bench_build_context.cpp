@@ -1,15 +1,24 @@
 // Times one build_app_context and counts its allocations. Prints figures; asserts nothing.
 //
-//   varnek_context_bench [runs]
+//   varnek_context_bench [runs]      median and allocations of builds on one thread
+//   varnek_context_bench --first     one build in this fresh process, on a new thread with the
+//                                    context thread's name and 8 MiB stack, as the launcher does
+//   varnek_context_bench --builds N  N builds untimed, for counting instructions under callgrind
 
+#include "platform/os/thread.hpp"
 #include "src/context/app_context.hpp"
+#include "src/launcher/names.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <new>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -47,14 +56,65 @@ void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// The calling thread's processor time: unlike the wall time it leaves out waiting for a
+// processor, which dominates on a loaded machine.
+double thread_cpu_micros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+int first_build() {
+    double build_us = 0, cpu_us = 0;
+    const auto start = Clock::now();
+    auto thread =
+        varnek::spawn_named_thread(std::string(varnek::CONTEXT_THREAD_NAME),
+                                   varnek::CONTEXT_THREAD_STACK_SIZE, [&build_us, &cpu_us] {
+                                       const auto begun = Clock::now();
+                                       const double cpu_begun = thread_cpu_micros();
+                                       varnek::AppContext context = varnek::build_app_context();
+                                       cpu_us = thread_cpu_micros() - cpu_begun;
+                                       build_us = micros(Clock::now() - begun);
+                                       return context;
+                                   });
+    if (!thread)
+        return 1;
+    const std::optional<varnek::AppContext> context = join_thread(std::move(thread).value());
+    const double joined_us = micros(Clock::now() - start);
+    std::printf("first build %.1f us (processor time %.1f us); thread start to join %.1f us\n",
+                build_us, cpu_us, joined_us);
+    return context ? 0 : 1;
+}
+
+int untimed_builds(int count) {
+    std::thread([count] {
+        for (int i = 0; i < count; ++i)
+            varnek::build_app_context();
+    }).join();
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "--first")
+        return first_build();
+    if (argc > 2 && std::string_view(argv[1]) == "--builds")
+        return untimed_builds(std::max(0, std::atoi(argv[2])));
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     std::vector<double> build_us, drop_us;
     std::size_t first_allocations = 0, first_bytes = 0, steady_allocations = 0, steady_bytes = 0;
 
     // One thread, as the launcher's context thread; its first build also draws the hash keys.
     std::thread([&] {
-        using Clock = std::chrono::steady_clock;
         for (int i = 0; i < runs; ++i) {
             const std::size_t before = allocations.load(), before_bytes = allocated_bytes.load();
             const auto start = Clock::now();

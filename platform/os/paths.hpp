@@ -1,17 +1,50 @@
 #pragma once
 
-#include <filesystem>
+#include "platform/base/result.hpp"
+#include "platform/os/system_error.hpp"
+
+#include <compare>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "platform/base/result.hpp"
-#include "platform/os/system_error.hpp"
+#ifndef _WIN32
+#include <filesystem>
+#endif
 
 namespace varnek {
 
 // A file-system path of the operating system: bytes on POSIX, UTF-16 on Windows.
+#ifdef _WIN32
+// The UTF-16 text itself, without std::filesystem::path and the locale machinery that it pulls
+// into a static C++ runtime; the operations below are all the program asks of a path.
+class Path {
+public:
+    using value_type = wchar_t;
+    using string_type = std::wstring;
+
+    Path() = default;
+    Path(std::wstring native) : native_(std::move(native)) {}
+    Path(const wchar_t* native) : native_(native) {}
+
+    const std::wstring& native() const noexcept { return native_; }
+    const wchar_t* c_str() const noexcept { return native_.c_str(); }
+    bool empty() const noexcept { return native_.empty(); }
+    // UTF-8; unpaired surrogates become U+FFFD.
+    std::string string() const;
+    // UTF-8 with "/" for every "\".
+    std::string generic_string() const;
+
+    friend bool operator==(const Path&, const Path&) = default;
+    friend std::strong_ordering operator<=>(const Path&, const Path&) = default;
+
+private:
+    std::wstring native_;
+};
+#else
 using Path = std::filesystem::path;
+#endif
 
 // The full path of the running executable.
 Result<Path, SystemError> executable_path();

@@ -38,10 +38,51 @@ Result<Path, SystemError> executable_path() {
     }
 }
 
+namespace {
+
+// "C:", or "\\server" (two separators and a name), as std::filesystem reads a root name.
+std::size_t root_name_length(std::wstring_view path) {
+    if (path.size() >= 3 && is_separator(path[0]) && is_separator(path[1]) &&
+        !is_separator(path[2])) {
+        const std::size_t end = path.find_first_of(L"\\/", 2);
+        return end == std::wstring_view::npos ? path.size() : end;
+    }
+    return path.size() >= 2 && path[1] == L':' ? 2 : 0;
+}
+
+} // namespace
+
+std::string Path::string() const {
+    return win32::narrow(native_);
+}
+
+std::string Path::generic_string() const {
+    std::string text = string();
+    for (char& c : text) {
+        if (c == '\\')
+            c = '/';
+    }
+    return text;
+}
+
+// As std::filesystem: none without a relative part; otherwise everything up to the end of the
+// element before the last one, or the root alone when the relative part is one element.
 std::optional<Path> parent_path(const Path& path) {
-    if (!path.has_relative_path())
+    const std::wstring_view text = path.native();
+    std::size_t relative = root_name_length(text);
+    while (relative < text.size() && is_separator(text[relative]))
+        ++relative;
+    if (relative == text.size())
         return std::nullopt;
-    return path.parent_path();
+    std::size_t last = text.size();
+    while (last > relative && !is_separator(text[last - 1]))
+        --last;
+    if (last == relative)
+        return Path(std::wstring(text.substr(0, relative)));
+    std::size_t end = last;
+    while (end > relative && is_separator(text[end - 1]))
+        --end;
+    return Path(std::wstring(text.substr(0, end)));
 }
 
 Path join_path(const Path& base, std::string_view component) {

@@ -1,5 +1,6 @@
 // Child processes through CreateProcessW.
 
+#include "platform/os/command_line_quoting.hpp"
 #include "platform/os/output_drain_win32.hpp"
 #include "platform/os/process.hpp"
 #include "platform/os/win32_text.hpp"
@@ -103,30 +104,6 @@ Status<SystemError> open_stream(StreamMode mode, DWORD standard_handle, bool chi
     }
     }
     return Err{system_error_from_code(ERROR_INVALID_PARAMETER)};
-}
-
-// Appends one argument by the rules with which a started program splits its command line:
-// quoted only when it holds a blank or a tab (or is empty); backslashes count only before a
-// quotation mark.
-void append_argument(std::wstring& line, const std::wstring& argument) {
-    const bool quote = argument.empty() || argument.find_first_of(L" \t") != std::wstring::npos;
-    if (quote)
-        line += L'"';
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-        } else {
-            if (c == L'"')
-                line.append(backslashes + 1, L'\\');
-            backslashes = 0;
-        }
-        line += c;
-    }
-    if (quote) {
-        line.append(backslashes, L'\\');
-        line += L'"';
-    }
 }
 
 bool holds_nul(const std::wstring& text) {

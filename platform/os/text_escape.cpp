@@ -13,18 +13,8 @@ struct CodeRange {
     char32_t last;
 };
 
-// Code points that a debugging text escapes, in ascending order. Unassigned code points are
-// covered by their large blocks; a stray unassigned character elsewhere is shown as it is.
-constexpr CodeRange unshowable_ranges[] = {
-    {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},    {0x0600, 0x0605},
-    {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},    {0x0890, 0x0891},
-    {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},    {0x2028, 0x202E},
-    {0x2060, 0x2064},   {0x2066, 0x206F},   {0xD800, 0xDFFF},    {0xE000, 0xF8FF},
-    {0xFDD0, 0xFDEF},   {0xFEFF, 0xFEFF},   {0xFFF0, 0xFFFB},    {0xFFFE, 0xFFFF},
-    {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F},  {0x1BCA0, 0x1BCA3},
-    {0x1D173, 0x1D17A}, {0x1FFFE, 0x1FFFF}, {0x2FFFE, 0x2FFFF},  {0x3134B, 0x3134F},
-    {0x323B0, 0xDFFFF}, {0xE0000, 0xE00FF}, {0xE01F0, 0x10FFFF},
-};
+// unicode_version and unshowable_ranges, generated from the Unicode data at build time.
+#include "unshowable_ranges.inc"
 
 void append_hex(std::string& out, std::uint32_t value) {
     constexpr std::string_view digits = "0123456789abcdef";
@@ -39,6 +29,10 @@ void append_hex(std::string& out, std::uint32_t value) {
 }
 
 } // namespace
+
+std::string_view unicode_data_version() noexcept {
+    return unicode_version;
+}
 
 bool is_showable(char32_t c) noexcept {
     const auto* next =

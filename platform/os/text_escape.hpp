@@ -10,8 +10,12 @@
 
 namespace varnek {
 
-// False for control, format, separator, private-use, non-character and unassigned code points.
+// False for the general categories Cc, Cf, Cs, Co, Cn (non-characters included), Zl and Zp of
+// the Unicode data the program was built with; true for everything else, marks and blanks too.
 bool is_showable(char32_t c) noexcept;
+
+// The version of that data, such as "15.0.0".
+std::string_view unicode_data_version() noexcept;
 
 // Appends "\u{" + lower-case hex + "}".
 void append_unicode_escape(std::string& out, char32_t c);

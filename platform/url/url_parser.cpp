@@ -60,13 +60,22 @@ bool is_double_dot(std::string_view s) {
            ascii_iequals(s, "%2e%2e");
 }
 
-// Leading and trailing C0 controls and spaces go, and so do tabs and newlines anywhere.
-std::string preprocess(std::string_view input) {
+// Leading and trailing C0 controls and spaces go, and so do tabs and newlines anywhere. Plain
+// ASCII without tabs or newlines, the usual input, is its own result: a view of it, no copy.
+std::string_view preprocess(std::string_view input, std::string& storage) {
     while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20) {
         input.remove_prefix(1);
     }
     while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20) {
         input.remove_suffix(1);
+    }
+    bool plain = true;
+    for (char c : input) {
+        plain =
+            plain && static_cast<unsigned char>(c) < 0x80 && c != '\t' && c != '\n' && c != '\r';
+    }
+    if (plain) {
+        return input;
     }
     std::string out;
     out.reserve(input.size());
@@ -75,7 +84,8 @@ std::string preprocess(std::string_view input) {
             out += c;
         }
     }
-    return url_detail::valid_utf8(out);
+    storage = url_detail::valid_utf8(out);
+    return storage;
 }
 
 enum class State {
@@ -104,7 +114,7 @@ enum class State {
 class Parser {
 public:
     Parser(std::string_view input, const UrlRecord* base)
-        : input_(preprocess(input)), base_(base) {}
+        : input_(preprocess(input, storage_)), base_(base) {}
 
     Result<UrlRecord, UrlParseError> run() {
         for (pointer_ = 0; pointer_ <= static_cast<std::ptrdiff_t>(input_.size()); ++pointer_) {
@@ -605,7 +615,8 @@ private:
         }
     }
 
-    std::string input_;
+    std::string storage_; // the preprocessed input, when it differs from the given one
+    std::string_view input_;
     const UrlRecord* base_;
     UrlRecord url_;
     State state_ = State::SchemeStart;

@@ -163,11 +163,12 @@ TEST_F(BuiltContext, ShellNameAgreesWithItsUsesInTheContext) {
     std::string lower(SHELL_NAME);
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const PermissionManifest& app = context().permission_authority.catalogue.at("core:app");
+    const ManifestView app = context().permission_authority.catalogue.at("core:app");
     const std::string version_permission = "allow-" + lower + "-version";
     ASSERT_TRUE(app.rules.contains(version_permission));
-    EXPECT_EQ(app.rules.at(version_permission).allow_commands,
-              std::vector<std::string>{lower + "_version"});
+    const RuleView rule = app.rules.at(version_permission);
+    ASSERT_EQ(rule.allow_commands.size(), 1u);
+    EXPECT_EQ(rule.allow_commands.front(), lower + "_version");
     EXPECT_EQ(app.default_bundle->members.at(2), version_permission);
     EXPECT_EQ(WindowSettings{}.title, SHELL_NAME);
     EXPECT_TRUE(CHANNEL_FETCH_COMMAND.starts_with("plugin:__" + lower + "|"));

@@ -3,9 +3,10 @@
 // Seeds and hashing of the context's hash maps. Every map gets its own keys so that the layout
 // of one map tells nothing about another; a thread draws its keys from the operating system once.
 
+#include "platform/os/paths.hpp"
+
 #include <concepts>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,7 +41,7 @@ public:
     operator()(const Text& text) const noexcept {
         return static_cast<std::size_t>(siphash13(seed_, std::string_view(text)));
     }
-    std::size_t operator()(const std::filesystem::path& path) const noexcept {
+    std::size_t operator()(const Path& path) const noexcept {
         const auto& native = path.native();
         return static_cast<std::size_t>(
             siphash13(seed_, std::string_view(reinterpret_cast<const char*>(native.data()),

@@ -109,6 +109,9 @@ public:
     // The following run on the loop thread.
     // Makes the window and its web view, loading nothing yet.
     virtual Result<BackendWindowId, ShellError> create_window(const WindowSpec& spec) = 0;
+    // Sets the web views of the windows made so far going (their web processes spawned), so
+    // that they start while a caller blocks the loop rather than after it; nothing by default.
+    virtual void start_web_views() {}
     // Runs the script at document start in every page that the window loads from now on.
     virtual void inject_script(BackendWindowId window, std::string_view script) = 0;
     // Asks the web view to load the address.

@@ -42,6 +42,13 @@ TEST(CommandRouter, WithNothingGrantedEveryCommandIsRefused) {
         {call("plugin:__umbral|fetch_channel_data", R"({"id":"x"})"),
          {false, R"(Malformed page call: "id" must be a channel number)"}},
         {"{", {false, "Malformed page call: not a JSON text"}},
+        // Refused whole, not as "Command a" cut at the NUL.
+        {call(R"(a\u0000b)"), {false, "Malformed page call: a text holds U+0000"}},
+        {call("plugin:fs|read_file", R"({"path":"/etc\u0000/x"})"),
+         {false, "Malformed page call: a text holds U+0000"}},
+        {call("plugin:__umbral|fetch_channel_data", R"({"id":1,"x":"\u0000"})"),
+         {false, "Malformed page call: a text holds U+0000"}},
+        {"\xEF\xBB\xBF" + call("greet"), {false, "Malformed page call: not a JSON text"}},
     };
     for (const auto& [message, expected] : cases)
         expect_reply(router.answer(message, MAIN_PAGE), expected, message);

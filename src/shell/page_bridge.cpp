@@ -2,6 +2,8 @@
 
 #include "platform/url/url.hpp"
 
+#include <vector>
+
 namespace varnek {
 namespace {
 
@@ -30,6 +32,32 @@ constexpr std::string_view BRIDGE_SUFFIX = R"js(;
 })();)js";
 
 constexpr std::string_view MALFORMED = "Malformed page call: ";
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// Walks the value without recursion: arguments may nest deeper than the stack would allow.
+bool holds_nul_text(const nlohmann::json& root) {
+    const auto has_nul = [](std::string_view text) {
+        return text.find('\0') != std::string_view::npos;
+    };
+    std::vector<const nlohmann::json*> pending{&root};
+    while (!pending.empty()) {
+        const nlohmann::json* value = pending.back();
+        pending.pop_back();
+        if (value->is_string() && has_nul(value->get_ref<const std::string&>()))
+            return true;
+        if (value->is_object()) {
+            for (const auto& [key, member] : value->items()) {
+                if (has_nul(key))
+                    return true;
+                pending.push_back(&member);
+            }
+        } else if (value->is_array()) {
+            for (const auto& member : *value)
+                pending.push_back(&member);
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -43,8 +71,11 @@ std::string bridge_script(std::string_view transport) {
 Result<PageRequest, std::string> parse_page_request(std::string_view message) {
     // The parser takes a NUL for the end of its input; in a JSON text it can only be an error.
     const bool has_nul = message.find('\0') != std::string_view::npos;
+    // The parser skips a leading byte-order mark, which JSON.parse refuses.
+    if (has_nul || message.starts_with(BYTE_ORDER_MARK))
+        return Err{std::string(MALFORMED) + "not a JSON text"};
     auto json = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
-    if (has_nul || json.is_discarded())
+    if (json.is_discarded())
         return Err{std::string(MALFORMED) + "not a JSON text"};
     if (!json.is_object())
         return Err{std::string(MALFORMED) + "expected an object"};
@@ -58,7 +89,18 @@ Result<PageRequest, std::string> parse_page_request(std::string_view message) {
             return Err{std::string(MALFORMED) + "\"args\" must be an object"};
         request.args = std::move(*args);
     }
+    if (request.command.find('\0') != std::string::npos || holds_nul_text(request.args))
+        return Err{std::string(MALFORMED) + "a text holds U+0000"};
     return request;
+}
+
+Result<std::string, std::string> page_text_from_json(std::string_view json) {
+    // The parser refuses a \u escape of an unpaired surrogate; the engine's JSON of a string
+    // holds nothing else that it refuses.
+    auto text = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+    if (!text.is_string())
+        return Err{std::string(NOT_WELL_FORMED_UTF16)};
+    return std::move(text.get_ref<std::string&>());
 }
 
 std::string page_origin(std::string_view page_url) {

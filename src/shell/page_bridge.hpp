@@ -21,8 +21,20 @@ struct PageRequest {
     nlohmann::json args; // an object; {} when the page gave none
 };
 
-// A message as the bridge sends it; anything else is refused with a readable reason.
+// A message as the bridge sends it; anything else is refused with a readable reason. The page's
+// own JSON.parse is the measure: a leading byte-order mark is no JSON text. A command or argument
+// text (key or value) holding U+0000 is refused too, so no answer can be cut at it.
 Result<PageRequest, std::string> parse_page_request(std::string_view message);
+
+// The refusal of a message that is not well-formed UTF-16 (an unpaired surrogate), which has no
+// UTF-8 form; a backend checks the page's text before taking its bytes.
+inline constexpr std::string_view NOT_WELL_FORMED_UTF16 =
+    "Malformed page call: not well-formed UTF-16";
+
+// The UTF-8 text of a page's string from its JSON form as the script engine writes it (every
+// unpaired surrogate as a \u escape, U+0000 escaped): NOT_WELL_FORMED_UTF16 when it holds an
+// unpaired surrogate.
+Result<std::string, std::string> page_text_from_json(std::string_view json);
 
 // The origin of a page address, as access checks compare it: "http://localhost:3000", or
 // "null" for an address without a host.

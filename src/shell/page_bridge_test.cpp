@@ -32,6 +32,26 @@ TEST(PageRequest, ParsesTheBridgeFormAndRefusesEverythingElse) {
         {R"({"command":""})", "", R"(Malformed page call: "command" must be a non-empty string)"},
         {R"({"command":"a","args":[1]})", "", R"(Malformed page call: "args" must be an object)"},
         {R"({"command":"a","args":"x"})", "", R"(Malformed page call: "args" must be an object)"},
+        // JSON.parse refuses a leading byte-order mark; inside a text it is a character.
+        {"\xEF\xBB\xBF{\"command\":\"ping\"}", "", "Malformed page call: not a JSON text"},
+        {"\xEF\xBB\xBF", "", "Malformed page call: not a JSON text"},
+        {" \xEF\xBB\xBF{\"command\":\"ping\"}", "", "Malformed page call: not a JSON text"},
+        {R"({"command":"\uFEFFping"})", "\xEF\xBB\xBFping", "{}"},
+        // An escaped unpaired surrogate has no UTF-8 form.
+        {R"({"command":"\ud800"})", "", "Malformed page call: not a JSON text"},
+        {R"({"command":"\udc00x"})", "", "Malformed page call: not a JSON text"},
+        {R"({"command":"\ud83d\ude00"})", "\xF0\x9F\x98\x80", "{}"},
+        // An escaped NUL in any text, command or argument, key or value, at any depth.
+        {R"({"command":"a\u0000b"})", "", "Malformed page call: a text holds U+0000"},
+        {R"({"command":"\u0000"})", "", "Malformed page call: a text holds U+0000"},
+        {R"({"command":"ping","args":{"path":"/x\u0000.txt"}})", "",
+         "Malformed page call: a text holds U+0000"},
+        {R"({"command":"ping","args":{"k\u0000":1}})", "",
+         "Malformed page call: a text holds U+0000"},
+        {R"({"command":"ping","args":{"a":[1,{"b":["\u0000"]}]}})", "",
+         "Malformed page call: a text holds U+0000"},
+        {R"({"command":"ping","args":{"a":"\u0001"},"extra":"\u0000"})", "ping",
+         R"({"a":"\u0001"})"},
     };
     for (const Case& c : cases) {
         const auto request = parse_page_request(c.message);
@@ -46,11 +66,37 @@ TEST(PageRequest, ParsesTheBridgeFormAndRefusesEverythingElse) {
     }
 }
 
+TEST(PageText, FromTheEngineJsonOfAStringOnlyWhenWellFormedUtf16) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> texts[] = {
+        {R"("{\"command\":\"x\"}")", R"({"command":"x"})"},
+        {R"("")", ""},
+        {R"("a\u0000b")", "a\0b"s},
+        {R"("\ud83d\ude00 é")", "\xF0\x9F\x98\x80 \xC3\xA9"},
+        {R"("\ufeff{}")", "\xEF\xBB\xBF{}"},
+    };
+    for (const auto& [json, text] : texts) {
+        const auto decoded = page_text_from_json(json);
+        ASSERT_TRUE(decoded.ok()) << json;
+        EXPECT_EQ(decoded.value(), text);
+    }
+    // How the engine writes a string with an unpaired surrogate, as in '{"command":"x"}\ud800tail'.
+    for (std::string_view json : {R"("{\"command\":\"x\"}\ud800tail")", R"("\udc00")",
+                                  R"("\ud800\ud800")", R"("x\udbff")", R"("\ude00\ud83d")"}) {
+        const auto decoded = page_text_from_json(json);
+        ASSERT_FALSE(decoded.ok()) << json;
+        EXPECT_EQ(decoded.error(), NOT_WELL_FORMED_UTF16);
+    }
+}
+
 TEST(PageRequest, DeepNestingIsRefusedOrParsedButNeverCrashes) {
     const std::string deep = R"({"command":"a","args":{"x":)" + std::string(100000, '[') +
                              std::string(100000, ']') + "}}";
     const auto request = parse_page_request(deep);
     EXPECT_TRUE(request.ok());
+    const std::string deep_nul = R"({"command":"a","args":{"x":)" + std::string(100000, '[') +
+                                 R"("\u0000")" + std::string(100000, ']') + "}}";
+    EXPECT_FALSE(parse_page_request(deep_nul).ok());
     const auto unbalanced = parse_page_request(std::string(100000, '['));
     EXPECT_FALSE(unbalanced.ok());
 }

@@ -70,6 +70,8 @@ void ShellRuntime::loop_started() {
     for (const WindowSettings& settings : context_.config.app_settings.windows)
         if (settings.create)
             create_window(settings);
+    // The setup hook may block the loop for a while; the web views start meanwhile.
+    backend_->start_web_views();
     if (context_.assets)
         context_.assets->prepare_assets();
     if (const SetupHook hook = std::exchange(hook_, nullptr)) {
@@ -94,7 +96,7 @@ void ShellRuntime::create_window(const WindowSettings& settings) {
     if (settings.data_directory) {
         spec.data_directory = *settings.data_directory;
     } else if (auto folder = backend_->user_data_folder()) {
-        spec.data_directory = *folder / context_.config.identifier;
+        spec.data_directory = join_path(*folder, context_.config.identifier);
     } else {
         fail_setup(shell_errors::WindowCreation{settings.label,
                                                 "there is no user data folder for the web view"});

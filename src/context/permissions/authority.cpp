@@ -46,9 +46,9 @@ CommandAccess refusal(AccessOutcome outcome, std::string_view command) {
 
 } // namespace
 
-PermissionAuthority new_permission_authority(PermissionCatalogue catalogue, AccessTables tables) {
+PermissionAuthority new_permission_authority(CatalogueView catalogue, AccessTables tables) {
     PermissionAuthority authority;
-    authority.catalogue = std::move(catalogue);
+    authority.catalogue = catalogue;
     authority.granted_commands = std::move(tables.granted_commands);
     authority.refused_commands = std::move(tables.refused_commands);
     authority.command_scopes = std::move(tables.command_scopes);

@@ -3,6 +3,7 @@
 // The run-time permission authority: the catalogue together with the application's resolved
 // grants, and the decision that the window shell asks for on every command call of a page.
 
+#include "src/context/permissions/catalogue_view.hpp"
 #include "src/context/permissions/permission_model.hpp"
 
 #include <cstdint>
@@ -78,7 +79,7 @@ struct GuardedScopeCache {
 };
 
 struct PermissionAuthority {
-    PermissionCatalogue catalogue;
+    CatalogueView catalogue; // views over constant tables
     OrderedMap<std::vector<ResolvedGrant>> granted_commands;
     OrderedMap<std::vector<ResolvedGrant>> refused_commands;
     std::map<std::uint64_t, ResolvedScope> command_scopes;
@@ -89,7 +90,7 @@ struct PermissionAuthority {
 };
 
 // Takes both over whole; cannot fail but for an exhausted allocation.
-PermissionAuthority new_permission_authority(PermissionCatalogue catalogue, AccessTables tables);
+PermissionAuthority new_permission_authority(CatalogueView catalogue, AccessTables tables);
 
 // Where a page call comes from.
 struct CallOrigin {

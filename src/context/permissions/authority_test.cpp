@@ -1,5 +1,5 @@
 #include "src/context/permissions/authority.hpp"
-#include "src/context/permissions/catalogue.hpp"
+#include "src/context/permissions/catalogue_view.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -29,7 +29,7 @@ void expect_decisions(const PermissionAuthority& authority, std::initializer_lis
 
 TEST(Authority, TakesOverTheCatalogueAndEmptyTables) {
     const PermissionAuthority authority =
-        new_permission_authority(build_permission_catalogue(), AccessTables{});
+        new_permission_authority(stock_permission_catalogue(), AccessTables{});
     EXPECT_EQ(authority.catalogue.size(), 14u);
     EXPECT_TRUE(authority.granted_commands.empty());
     EXPECT_TRUE(authority.refused_commands.empty());
@@ -62,7 +62,7 @@ TEST(Authority, BuildsOneEmptyCachePerCommandScope) {
 
 TEST(Authority, StaysMovableDespiteItsLock) {
     static_assert(std::is_nothrow_move_constructible_v<PermissionAuthority>);
-    PermissionAuthority first = new_permission_authority(build_permission_catalogue(), {});
+    PermissionAuthority first = new_permission_authority(stock_permission_catalogue(), {});
     PermissionAuthority second = std::move(first);
     EXPECT_EQ(second.catalogue.size(), 14u);
     EXPECT_NE(second.global_scope_cache, nullptr);
@@ -72,7 +72,7 @@ TEST(Authority, StaysMovableDespiteItsLock) {
 // alone runs, whoever calls it.
 TEST(Authority, EmptyTablesRefuseEveryCommandButTheChannelFetch) {
     const PermissionAuthority authority =
-        new_permission_authority(build_permission_catalogue(), {});
+        new_permission_authority(stock_permission_catalogue(), {});
     const CallOrigin elsewhere{"other", "", "https://example.test"};
     ASSERT_TRUE(CHANNEL_FETCH_COMMAND.starts_with(PLUGIN_COMMAND_PREFIX));
     expect_decisions(

@@ -1,6 +1,8 @@
 #pragma once
 
-// The window shell's stock permission catalogue: 14 groups, built from constant tables.
+// The window shell's stock permission catalogue: 14 groups, built from the command tables. It
+// runs at build time (tools/catalogue_embed) and in tests; the program reads the tables that it
+// lays down, through catalogue_view.hpp.
 
 #include "src/context/permissions/permission_model.hpp"
 

@@ -1,4 +1,4 @@
-#include "src/context/permissions/catalogue.hpp"
+#include "src/context/permissions/catalogue_view.hpp"
 #include "src/context/permissions/command_pairs.hpp"
 
 #include <algorithm>
@@ -13,20 +13,25 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const PermissionCatalogue& catalogue() {
-    static const PermissionCatalogue built = build_permission_catalogue();
-    return built;
+// The catalogue as the program holds it: views over the generated tables.
+const CatalogueView& catalogue() {
+    static const CatalogueView stock = stock_permission_catalogue();
+    return stock;
 }
 
-const PermissionManifest& group(std::string_view name) {
-    return catalogue().at(std::string(name));
+ManifestView group(std::string_view name) {
+    return catalogue().at(name);
+}
+
+Strings strings(const TextListView& texts) {
+    return Strings(texts.begin(), texts.end());
 }
 
 template <class Map>
 Strings keys_of(const Map& map) {
     Strings keys;
     for (const auto& [key, value] : map) {
-        keys.push_back(key);
+        keys.emplace_back(key);
     }
     return keys;
 }
@@ -74,7 +79,7 @@ TEST(Catalogue, HoldsTheFourteenGroupsInByteOrder) {
 TEST(Catalogue, EachGroupHasItsCountsBoundsAndDefaultSet) {
     for (const GroupFacts& facts : GROUPS) {
         SCOPED_TRACE(facts.name);
-        const PermissionManifest& manifest = group(facts.name);
+        const ManifestView manifest = group(facts.name);
         EXPECT_EQ(manifest.rules.size(), facts.rules);
         EXPECT_EQ(manifest.bundles.size(), facts.bundles);
         EXPECT_FALSE(manifest.scope_schema.has_value());
@@ -86,13 +91,14 @@ TEST(Catalogue, EachGroupHasItsCountsBoundsAndDefaultSet) {
         }
 
         ASSERT_TRUE(manifest.default_bundle.has_value());
-        const PermissionBundle& defaults = *manifest.default_bundle;
+        const BundleView defaults = *manifest.default_bundle;
         EXPECT_EQ(defaults.identifier, "default");
         EXPECT_EQ(defaults.description, "");
         ASSERT_EQ(defaults.members.size(), facts.defaults);
         EXPECT_EQ(defaults.members.front(), facts.first_default);
         EXPECT_EQ(defaults.members.back(), facts.last_default);
-        const std::set<std::string> distinct(defaults.members.begin(), defaults.members.end());
+        const Strings members = strings(defaults.members);
+        const std::set<std::string> distinct(members.begin(), members.end());
         EXPECT_EQ(distinct.size(), defaults.members.size()) << "duplicate member";
     }
 }
@@ -101,7 +107,7 @@ TEST(Catalogue, EveryRuleIsStoredUnderItsIdentifierWithoutDescriptions) {
     std::size_t rules = 0, bundles = 0, scoped = 0;
     for (const auto& [name, manifest] : catalogue()) {
         for (const auto& [key, rule] : manifest.rules) {
-            SCOPED_TRACE(name + " " + key);
+            SCOPED_TRACE(std::string(name) + " " + std::string(key));
             ++rules;
             EXPECT_EQ(rule.identifier, key);
             EXPECT_FALSE(rule.version.has_value());
@@ -125,10 +131,10 @@ TEST(Catalogue, EveryRuleIsStoredUnderItsIdentifierWithoutDescriptions) {
 }
 
 TEST(Catalogue, CoreGroupNamesTheCoreDefaultSetsInStoredOrder) {
-    const PermissionManifest& core = group("core");
+    const ManifestView core = group("core");
     EXPECT_TRUE(core.rules.empty());
     EXPECT_TRUE(core.bundles.empty());
-    EXPECT_EQ(core.default_bundle->members,
+    EXPECT_EQ(strings(core.default_bundle->members),
               (Strings{"core:path:default", "core:event:default", "core:window:default",
                        "core:webview:default", "core:app:default", "core:image:default",
                        "core:resources:default", "core:menu:default", "core:tray:default"}));
@@ -200,7 +206,7 @@ TEST(Catalogue, DefaultSetsKeepTheirStoredOrderNotKeyOrder) {
         {"shell", {"allow-open"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(group(c.group).default_bundle->members, c.members) << c.group;
+        EXPECT_EQ(strings(group(c.group).default_bundle->members), c.members) << c.group;
     }
 }
 
@@ -246,7 +252,7 @@ TEST(Catalogue, RulesIterateInByteOrder) {
         {"fs", "write-all", "write-files"},
     };
     for (const Case& c : cases) {
-        const auto& rules = group(c.group).rules;
+        const RuleMapView rules = group(c.group).rules;
         const auto at = rules.find(c.key);
         ASSERT_NE(at, rules.end()) << c.group << " " << c.key;
         const auto next = std::next(at);
@@ -325,11 +331,11 @@ TEST(Catalogue, NamedPermissionsAllowAndDenyTheirCommands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.group) + " " + std::string(c.identifier));
-        const auto& rules = group(c.group).rules;
+        const RuleMapView rules = group(c.group).rules;
         const auto rule = rules.find(c.identifier);
         ASSERT_NE(rule, rules.end());
-        EXPECT_EQ(rule->second.allow_commands, c.allows);
-        EXPECT_EQ(rule->second.deny_commands, c.denies);
+        EXPECT_EQ(strings(rule->second.allow_commands), c.allows);
+        EXPECT_EQ(strings(rule->second.deny_commands), c.denies);
     }
 }
 
@@ -342,10 +348,10 @@ TEST(Catalogue, PairGroupsHoldExactlyBothPermissionsOfEachCommand) {
         }
         std::size_t allows = 0, denies = 0;
         for (const auto& [key, rule] : manifest.rules) {
-            SCOPED_TRACE(name + " " + key);
+            SCOPED_TRACE(std::string(name) + " " + std::string(key));
             const bool allow = key.starts_with("allow-");
-            const Strings& named = allow ? rule.allow_commands : rule.deny_commands;
-            const Strings& other = allow ? rule.deny_commands : rule.allow_commands;
+            const TextListView named = allow ? rule.allow_commands : rule.deny_commands;
+            const TextListView other = allow ? rule.deny_commands : rule.allow_commands;
             ASSERT_EQ(named.size(), 1u);
             EXPECT_TRUE(other.empty());
             EXPECT_EQ(key, (allow ? "allow-" : "deny-") + command_stem(named.front()));
@@ -435,19 +441,21 @@ TEST(Catalogue, DefaultSetsAllowTheirOwnGroupsCommands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.group);
-        const PermissionManifest& manifest = group(c.group);
-        std::set<std::string> allowed;
-        for (const std::string& member : manifest.default_bundle->members) {
+        const ManifestView manifest = group(c.group);
+        std::set<std::string, std::less<>> allowed;
+        for (std::string_view member : manifest.default_bundle->members) {
             ASSERT_TRUE(member.starts_with("allow-")) << member;
             const auto rule = manifest.rules.find(member);
             ASSERT_NE(rule, manifest.rules.end()) << member;
-            allowed.insert(rule->second.allow_commands.begin(), rule->second.allow_commands.end());
+            for (std::string_view command : rule->second.allow_commands) {
+                allowed.emplace(command);
+            }
         }
         Strings missing;
         for (const auto& [key, rule] : manifest.rules) {
-            for (const std::string& command : rule.allow_commands) {
+            for (std::string_view command : rule.allow_commands) {
                 if (!allowed.contains(command)) {
-                    missing.push_back(command);
+                    missing.emplace_back(command);
                 }
             }
         }
@@ -485,10 +493,10 @@ TEST(Catalogue, SharedIdentifiersBelongToEachGroupSeparately) {
         EXPECT_EQ(holders, c.groups) << c.identifier;
     }
     // Equal contents, separate entries.
-    const PermissionRule& image = group("core:image").rules.at("allow-new");
-    const PermissionRule& menu = group("core:menu").rules.at("allow-new");
-    EXPECT_EQ(image, menu);
-    EXPECT_NE(&image, &menu);
+    const RuleView image = group("core:image").rules.at("allow-new");
+    const RuleView menu = group("core:menu").rules.at("allow-new");
+    EXPECT_TRUE(image == menu);
+    EXPECT_NE(image.row, menu.row);
 }
 
 // No identifier of the web-view group is a key of another group.

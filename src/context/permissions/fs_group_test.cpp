@@ -1,4 +1,4 @@
-#include "src/context/permissions/catalogue.hpp"
+#include "src/context/permissions/catalogue_view.hpp"
 
 #include <gtest/gtest.h>
 #include <iterator>
@@ -12,31 +12,36 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const PermissionManifest& fs() {
-    static const PermissionCatalogue built = build_permission_catalogue();
-    return built.at("fs");
+const ManifestView& fs() {
+    static const ManifestView stock = stock_permission_catalogue().at("fs");
+    return stock;
+}
+
+Strings strings(const TextListView& texts) {
+    return Strings(texts.begin(), texts.end());
 }
 
 // The path texts of a scope permission; each scope value must be a map of "path" to a text.
 Strings paths_of(std::string_view identifier) {
-    const PermissionRule& rule = fs().rules.at(std::string(identifier));
+    const RuleView rule = fs().rules.at(identifier);
     Strings paths;
     if (!rule.allow_scopes) {
         ADD_FAILURE() << identifier << " has no scope list";
         return paths;
     }
-    for (const ScopeEntry& entry : *rule.allow_scopes) {
-        const auto* map = std::get_if<ScopeEntry::Map>(&entry.value);
+    for (const ScopeView entry : *rule.allow_scopes) {
+        const auto* map = std::get_if<ScopeView::Map>(&entry.value);
         if (map == nullptr || map->size() != 1 || !map->contains("path")) {
             ADD_FAILURE() << identifier << ": a scope value is not {path: text}";
             continue;
         }
-        const auto* text = std::get_if<std::string>(&map->at("path").value);
+        const ScopeView path = map->at("path");
+        const auto* text = std::get_if<std::string_view>(&path.value);
         if (text == nullptr) {
             ADD_FAILURE() << identifier << ": path is not a text";
             continue;
         }
-        paths.push_back(*text);
+        paths.emplace_back(*text);
     }
     return paths;
 }
@@ -60,7 +65,7 @@ TEST(FsScopes, NamedScopePermissionsHoldTheirPaths) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(paths_of(c.identifier), c.paths) << c.identifier;
-        const PermissionRule& rule = fs().rules.at(std::string(c.identifier));
+        const RuleView rule = fs().rules.at(c.identifier);
         EXPECT_TRUE(rule.allow_commands.empty());
         EXPECT_TRUE(rule.deny_commands.empty());
         EXPECT_FALSE(rule.deny_scopes.has_value());
@@ -88,7 +93,7 @@ TEST(FsScopes, ScopeRunFollowsFolderWordsAndForms) {
     std::set<std::string> distinct;
     for (auto at = std::next(first); at != fs().rules.end() && at->first.starts_with("scope-");
          ++at) {
-        const std::string& id = at->first;
+        const std::string id(at->first);
         identifiers.push_back(id);
         for (const std::string& path : paths_of(id)) {
             ++values;
@@ -135,7 +140,7 @@ TEST(FsBundles, NamedSetsJoinAnAccessPermissionWithAScope) {
     for (const Case& c : cases) {
         const auto bundle = fs().bundles.find(c.identifier);
         ASSERT_NE(bundle, fs().bundles.end()) << c.identifier;
-        EXPECT_EQ(bundle->second.members, c.members) << c.identifier;
+        EXPECT_EQ(strings(bundle->second.members), c.members) << c.identifier;
         EXPECT_EQ(bundle->second.description, "");
     }
     EXPECT_FALSE(fs().bundles.contains("allow-app"));
@@ -161,11 +166,11 @@ TEST(FsBundles, IterateInByteOrderWithMembersFromTheRules) {
     Strings order;
     std::set<std::string> members;
     for (const auto& [key, bundle] : fs().bundles) {
-        order.push_back(key);
+        order.emplace_back(key);
         ASSERT_EQ(bundle.members.size(), 2u) << key;
-        for (const std::string& member : bundle.members) {
+        for (std::string_view member : bundle.members) {
             EXPECT_TRUE(fs().rules.contains(member)) << key << " names " << member;
-            members.insert(member);
+            members.emplace(member);
         }
         EXPECT_TRUE(key.starts_with("allow-") || key == "deny-default") << key;
     }

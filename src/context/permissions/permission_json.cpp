@@ -30,26 +30,35 @@ std::string_view platform_name(Platform platform) {
     return "unknown";
 }
 
-template <class T, class F>
-Json list_json(const std::vector<T>& items, F&& item_json) {
+// The owned model of the builder and the views of the program print alike.
+template <class Items, class F>
+Json list_json(const Items& items, F&& item_json) {
     Json list = Json::array();
-    for (const T& item : items) {
+    for (const auto& item : items) {
         list.push_back(item_json(item));
     }
     return list;
 }
 
-Json scopes_json(const std::vector<ScopeEntry>& entries) {
-    return list_json(entries, scope_entry_json);
+template <class Texts>
+Json texts_json(const Texts& texts) {
+    return list_json(texts, [](std::string_view text) { return Json(text); });
 }
 
-Json bundle_json(const PermissionBundle& bundle) {
+template <class Entries>
+Json scopes_json(const Entries& entries) {
+    return list_json(entries, [](const auto& entry) { return scope_entry_json(entry); });
+}
+
+template <class Bundle>
+Json bundle_json(const Bundle& bundle) {
     return Json{{"identifier", bundle.identifier},
                 {"description", bundle.description},
-                {"members", bundle.members}};
+                {"members", texts_json(bundle.members)}};
 }
 
-Json rule_json(const PermissionRule& rule) {
+template <class Rule>
+Json rule_json(const Rule& rule) {
     Json json = Json::object();
     json["identifier"] = rule.identifier;
     if (rule.version) {
@@ -58,8 +67,8 @@ Json rule_json(const PermissionRule& rule) {
     if (rule.description) {
         json["description"] = *rule.description;
     }
-    json["allow_commands"] = rule.allow_commands;
-    json["deny_commands"] = rule.deny_commands;
+    json["allow_commands"] = texts_json(rule.allow_commands);
+    json["deny_commands"] = texts_json(rule.deny_commands);
     if (rule.allow_scopes) {
         json["allow_scopes"] = scopes_json(*rule.allow_scopes);
     }
@@ -77,7 +86,7 @@ template <class Map, class F>
 Json map_json(const Map& map, F&& value_json) {
     Json json = Json::object();
     for (const auto& [key, value] : map) {
-        json[key] = value_json(value);
+        json[std::string(key)] = value_json(value);
     }
     return json;
 }
@@ -94,6 +103,40 @@ Json resolved_grant_json(const ResolvedGrant& grant) {
     return json;
 }
 
+template <class Entry>
+Json any_scope_entry_json(const Entry& entry) {
+    return std::visit(Overloaded{
+                          [](std::nullptr_t) { return Json(nullptr); },
+                          [](bool flag) { return Json(flag); },
+                          [](const ScopeNumber& number) {
+                              return std::visit([](auto n) { return Json(n); }, number);
+                          },
+                          [](const std::string& text) { return Json(text); },
+                          [](std::string_view text) { return Json(text); },
+                          [](const typename Entry::List& list) { return scopes_json(list); },
+                          [](const typename Entry::Map& map) {
+                              return map_json(
+                                  map, [](const auto& value) { return scope_entry_json(value); });
+                          },
+                      },
+                      entry.value);
+}
+
+template <class Manifest>
+Json any_manifest_json(const Manifest& manifest) {
+    Json json = Json::object();
+    if (manifest.default_bundle) {
+        json["default_bundle"] = bundle_json(*manifest.default_bundle);
+    }
+    json["rules"] = map_json(manifest.rules, [](const auto& rule) { return rule_json(rule); });
+    json["bundles"] =
+        map_json(manifest.bundles, [](const auto& bundle) { return bundle_json(bundle); });
+    if (manifest.scope_schema) {
+        json["scope_schema"] = scope_entry_json(*manifest.scope_schema);
+    }
+    return json;
+}
+
 Json resolved_scope_json(const ResolvedScope& scope) {
     return Json{{"allow", scopes_json(scope.allow)}, {"deny", scopes_json(scope.deny)}};
 }
@@ -105,36 +148,26 @@ Json grants_json(const std::vector<ResolvedGrant>& grants) {
 } // namespace
 
 nlohmann::ordered_json scope_entry_json(const ScopeEntry& entry) {
-    return std::visit(
-        Overloaded{
-            [](std::nullptr_t) { return Json(nullptr); },
-            [](bool flag) { return Json(flag); },
-            [](const ScopeNumber& number) {
-                return std::visit([](auto n) { return Json(n); }, number);
-            },
-            [](const std::string& text) { return Json(text); },
-            [](const ScopeEntry::List& list) { return scopes_json(list); },
-            [](const ScopeEntry::Map& map) { return map_json(map, scope_entry_json); },
-        },
-        entry.value);
+    return any_scope_entry_json(entry);
+}
+
+nlohmann::ordered_json scope_entry_json(const ScopeView& entry) {
+    return any_scope_entry_json(entry);
 }
 
 nlohmann::ordered_json permission_manifest_json(const PermissionManifest& manifest) {
-    Json json = Json::object();
-    if (manifest.default_bundle) {
-        json["default_bundle"] = bundle_json(*manifest.default_bundle);
-    }
-    json["rules"] = map_json(manifest.rules, rule_json);
-    json["bundles"] = map_json(manifest.bundles, bundle_json);
-    if (manifest.scope_schema) {
-        json["scope_schema"] = scope_entry_json(*manifest.scope_schema);
-    }
-    return json;
+    return any_manifest_json(manifest);
+}
+
+nlohmann::ordered_json permission_manifest_json(const ManifestView& manifest) {
+    return any_manifest_json(manifest);
 }
 
 nlohmann::ordered_json permission_authority_json(const PermissionAuthority& authority) {
     Json json = Json::object();
-    json["catalogue"] = map_json(authority.catalogue, permission_manifest_json);
+    json["catalogue"] = map_json(authority.catalogue, [](const ManifestView& manifest) {
+        return permission_manifest_json(manifest);
+    });
     json["granted_commands"] = map_json(authority.granted_commands, grants_json);
     json["refused_commands"] = map_json(authority.refused_commands, grants_json);
     Json command_scopes = Json::object();

@@ -10,7 +10,9 @@
 namespace varnek {
 
 nlohmann::ordered_json scope_entry_json(const ScopeEntry& entry);
+nlohmann::ordered_json scope_entry_json(const ScopeView& entry);
 nlohmann::ordered_json permission_manifest_json(const PermissionManifest& manifest);
+nlohmann::ordered_json permission_manifest_json(const ManifestView& manifest);
 nlohmann::ordered_json permission_authority_json(const PermissionAuthority& authority);
 
 } // namespace varnek

@@ -1,4 +1,4 @@
-#include "src/context/permissions/catalogue.hpp"
+#include "src/context/permissions/catalogue_view.hpp"
 #include "src/context/permissions/permission_json.hpp"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ std::string keys(const Json& object) {
 
 TEST(PermissionJson, PrintsTheStockAuthorityWithAbsentFieldsLeftOut) {
     const PermissionAuthority authority =
-        new_permission_authority(build_permission_catalogue(), {});
+        new_permission_authority(stock_permission_catalogue(), {});
     const Json json = permission_authority_json(authority);
 
     EXPECT_EQ(keys(json), "catalogue,granted_commands,refused_commands,command_scopes,"

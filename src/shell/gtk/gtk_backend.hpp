@@ -54,6 +54,7 @@ public:
     std::string_view page_transport() const override;
 
     Result<BackendWindowId, ShellError> create_window(const WindowSpec& spec) override;
+    void start_web_views() override;
     void inject_script(BackendWindowId window, std::string_view script) override;
     Status<NavigationRefusal> navigate(BackendWindowId window, std::string_view url) override;
     void reply(PageCallId call, PageReply reply) override;

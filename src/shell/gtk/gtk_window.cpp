@@ -1,6 +1,8 @@
 // Windows, web views and the page transport of the GTK backend.
 
+#include "platform/os/text_escape.hpp"
 #include "src/shell/gtk/gtk_backend.hpp"
+#include "src/shell/page_bridge.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -65,7 +67,20 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
     return nullptr;
 }
 
+// Enough for the events that a new web view queues (its process launch, the first messages);
+// a bound, so that a busy loop cannot keep the start here.
+constexpr int START_EVENT_LIMIT = 100;
+
 } // namespace
+
+void GtkShellBackend::start_web_views() {
+    // Only what is ready now: waiting for a first frame as well would put the web process's
+    // whole start before a blocking caller instead of beside it.
+    for (int event = 0;
+         event < START_EVENT_LIMIT && !loop_failure_.failed() && g_main_context_pending(nullptr);
+         ++event)
+        g_main_context_iteration(nullptr, FALSE);
+}
 
 WebKitWebContext* GtkShellBackend::context_for(const Path& data_directory) {
     auto& context = contexts_[data_directory];
@@ -95,9 +110,14 @@ Result<BackendWindowId, ShellError> GtkShellBackend::create_window(const WindowS
                                               context_for(spec.data_directory),
                                               "user-content-manager", content, nullptr));
     g_object_unref(content); // the view holds it now
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    // The pages are an application's own interface. Composited GPU rendering would load a GL
+    // stack into this process and the web process: slower to the first page and about 90 MiB
+    // more, for effects such pages do not need.
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (spec.user_agent)
-        webkit_settings_set_user_agent(webkit_web_view_get_settings(view),
-                                       spec.user_agent->c_str());
+        webkit_settings_set_user_agent(settings, spec.user_agent->c_str());
 
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(widget);
@@ -168,20 +188,23 @@ void GtkShellBackend::page_message(GtkShellWindow& window, JSCValue* value,
     if (const char* uri = webkit_web_view_get_uri(window.view))
         call.page_url = uri;
     // Anything but a text reaches the shared code as an empty message, which it refuses. The
-    // text is taken whole, past any NUL in it, so a page cannot have its tail ignored.
+    // text is taken from its JSON form, which keeps every UTF-16 unit: the engine's own UTF-8
+    // form ends at an unpaired surrogate and would let a page have the tail ignored.
+    std::optional<std::string> refusal;
     if (jsc_value_is_string(value)) {
-        GBytes* bytes = jsc_value_to_string_as_bytes(value);
-        gsize size = 0;
-        const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-        call.message.assign(data != nullptr ? data : "", size);
-        g_bytes_unref(bytes);
+        std::unique_ptr<char, decltype(&g_free)> json(jsc_value_to_json(value, 0), &g_free);
+        auto text = page_text_from_json(json ? std::string_view(json.get()) : std::string_view());
+        if (text)
+            call.message = std::move(text).value();
+        else
+            refusal = std::move(text).error();
     }
     pending_.emplace(
         call.id, PendingReply{decltype(PendingReply::reply)(webkit_script_message_reply_ref(reply)),
                               ObjectRef<JSCContext>(
                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))))});
-    if (events_ == nullptr) {
-        this->reply(call.id, PageReply{false, "the window shell is not running"});
+    if (refusal || events_ == nullptr) {
+        this->reply(call.id, PageReply{false, refusal.value_or("the window shell is not running")});
         return;
     }
     guarded([&] { events_->page_call(std::move(call)); });
@@ -200,7 +223,17 @@ void GtkShellBackend::reply(PageCallId call, PageReply answer) {
         webkit_script_message_reply_return_value(pending.reply.get(), text);
         g_object_unref(text);
     } else {
-        webkit_script_message_reply_return_error_message(pending.reply.get(), answer.text.c_str());
+        // WebKit rejects only with a NUL-terminated text. The shared code refuses every text
+        // holding U+0000, so no refusal holds one; should one ever, its NULs are written as
+        // escapes rather than cutting the text there.
+        std::string text;
+        for (const char c : answer.text) {
+            if (c == '\0')
+                append_unicode_escape(text, 0);
+            else
+                text += c;
+        }
+        webkit_script_message_reply_return_error_message(pending.reply.get(), text.c_str());
     }
 }
 

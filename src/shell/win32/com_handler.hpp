@@ -18,7 +18,7 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID requested, void** object) override {
         if (object == nullptr)
             return E_POINTER;
-        if (IsEqualIID(requested, IID_IUnknown) || IsEqualIID(requested, iid)) {
+        if (IsEqualIID(requested, webview2::IID_Unknown) || IsEqualIID(requested, iid)) {
             *object = static_cast<Interface*>(this);
             AddRef();
             return S_OK;

@@ -13,6 +13,14 @@ struct EventRegistrationToken {
     __int64 value;
 };
 
+// The two system GUIDs the backend names, defined here: libuuid keeps its GUIDs in one object,
+// and the first reference would link all of them (some 40 KB) into the program.
+// {00000000-0000-0000-C000-000000000046}
+inline constexpr GUID IID_Unknown{0x00000000, 0x0000, 0x0000, {0xc0, 0, 0, 0, 0, 0, 0, 0x46}};
+// {F1B32785-6FBA-4FCF-9D55-7B8E7F157091}
+inline constexpr GUID FOLDER_LocalAppData{
+    0xf1b32785, 0x6fba, 0x4fcf, {0x9d, 0x55, 0x7b, 0x8e, 0x7f, 0x15, 0x70, 0x91}};
+
 struct ICoreWebView2;
 struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;

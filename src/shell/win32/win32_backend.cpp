@@ -166,7 +166,8 @@ Status<ShellError> Win32ShellBackend::open() {
 
 std::optional<Path> Win32ShellBackend::user_data_folder() const {
     CoText folder;
-    const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder.text);
+    const HRESULT result =
+        SHGetKnownFolderPath(webview2::FOLDER_LocalAppData, 0, nullptr, &folder.text);
     if (FAILED(result) || folder.text == nullptr)
         return std::nullopt;
     return Path(folder.text);

@@ -219,6 +219,9 @@ class FullRun(unittest.TestCase):
             "pluginCommand": {"rejected": "Command plugin:fs|read_file not allowed by ACL"},
             "ownCommand": {"rejected": "Command open_pod_bay_doors not found"},
             "channelFetch": {"resolved": None},
+            # Refused whole, where the text cut at the NUL once answered "Command a".
+            "nulCommand": {"rejected": "Malformed page call: a text holds U+0000"},
+            "nulArgument": {"rejected": "Malformed page call: a text holds U+0000"},
         }
         for key, value in expected.items():
             with self.subTest(key):
@@ -237,6 +240,13 @@ class FullRun(unittest.TestCase):
             "noCommand": 'Malformed page call: "command" must be a non-empty string',
             # Read whole: the part after the NUL is not dropped.
             "nulTail": "Malformed page call: not a JSON text",
+            # Checked as UTF-16 before its bytes are taken: the tail after an unpaired surrogate
+            # is never dropped ("Command x not found"), nor a cut channel fetch run.
+            "loneSurrogate": "Malformed page call: not well-formed UTF-16",
+            "cutChannelFetch": "Malformed page call: not well-formed UTF-16",
+            "loneLowSurrogate": "Malformed page call: not well-formed UTF-16",
+            # The page's own JSON.parse refuses it too.
+            "leadingBom": "Malformed page call: not a JSON text",
         }
         for key, text in cases.items():
             with self.subTest(key):

@@ -73,10 +73,12 @@ std::string release(std::string_view folder) {
     varnek::release_process(std::move(child).value());
     // This process lives on meanwhile, as the launcher does while its window is open.
     const varnek::Path ended = varnek::join_path(working, "fake_node_ended");
-    for (int i = 0; i < 600 && !std::filesystem::exists(ended); ++i)
+    for (int i = 0; i < 600 && !varnek::path_exists(ended); ++i)
         varnek::sleep_for(std::chrono::milliseconds(50));
     std::string written;
-    std::getline(std::ifstream(varnek::join_path(working, "fake_node_write")), written);
+    // The program's path type is its own on Windows; the standard stream takes a standard path.
+    const varnek::Path write = varnek::join_path(working, "fake_node_write");
+    std::getline(std::ifstream(std::filesystem::path(write.native())), written);
     return written;
 }
 
