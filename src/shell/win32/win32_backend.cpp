@@ -1,12 +1,14 @@
 #include "src/shell/win32/win32_backend.hpp"
 
 #include "platform/os/win32_text.hpp"
+#include "src/shell/page_bridge.hpp"
 #include "src/shell/win32/com_handler.hpp"
 #include "src/shell/win32/win32_icon.hpp"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <objbase.h>
+#include <optional>
 #include <shlobj.h>
 #include <string>
 
@@ -392,14 +394,21 @@ void Win32ShellBackend::received_message(BackendWindowId window,
                                          webview2::ICoreWebView2WebMessageReceivedEventArgs* args) {
     CoText json, source;
     args->get_Source(&source.text);
-    // The message's JSON form holds a text message whole, a NUL in it escaped. Anything but a
-    // well-formed text reaches the shared code as an empty message, which it refuses.
+    // The message's JSON form holds a text message whole, a NUL in it escaped. A text with an
+    // unpaired surrogate is refused before its bytes are taken; anything but a text reaches the
+    // shared code as an empty message, which it refuses.
     std::string message;
-    if (SUCCEEDED(args->get_WebMessageAsJson(&json.text)) && json.text != nullptr &&
-        well_formed_utf16(json.text)) {
-        const auto value = nlohmann::json::parse(json.utf8(), nullptr, false);
-        if (value.is_string())
-            message = value.get<std::string>();
+    std::optional<std::string> refusal;
+    if (SUCCEEDED(args->get_WebMessageAsJson(&json.text)) && json.text != nullptr) {
+        if (!well_formed_utf16(json.text)) {
+            refusal = std::string(NOT_WELL_FORMED_UTF16);
+        } else if (json.text[0] == L'"') {
+            auto text = page_text_from_json(json.utf8());
+            if (text)
+                message = std::move(text).value();
+            else
+                refusal = std::move(text).error();
+        }
     }
     // The transport's envelope {id, text} carries the page's call; any other message is taken
     // as the call itself, as the raw channel takes it on Linux, and answered without an id. The
@@ -414,8 +423,8 @@ void Win32ShellBackend::received_message(BackendWindowId window,
     }
     const PageCallId id = next_call_++;
     pending_calls_.emplace(id, PendingCall{window, std::move(page_id)});
-    if (events_ == nullptr) {
-        reply(id, PageReply{false, "the window shell is not running"});
+    if (refusal || events_ == nullptr) {
+        reply(id, PageReply{false, refusal.value_or("the window shell is not running")});
         return;
     }
     events_->page_call(PageCall{id, window, source.utf8(), std::move(message)});

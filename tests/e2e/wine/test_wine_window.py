@@ -37,6 +37,7 @@ NAVIGATION_FAILED = h.WARN + " No se pudo navegar a localhost:3000: "
 SETUP_FAILED = "Failed to setup app: failed to create window `main`: "
 REPORT_HEAD = re.compile(r"^thread 'main' \(\d+\) panicked at src\\shell\\shell_runtime:\d+:\d+:$")
 MALFORMED = "Malformed page call: not a JSON text"
+NOT_UTF16 = "Malformed page call: not well-formed UTF-16"
 
 stack = contextlib.ExitStack()
 prefix = None
@@ -190,8 +191,8 @@ PAGE_CALLS = [
     ("string", envelope(11, {"command": "plugin:fs|read_file"}) + "\u0000 x",
      {"id": None, "ok": False, "text": MALFORMED}),
     # A lone surrogate: escaped in the text's JSON form, or raw in a form that is not UTF-16.
-    ("string", '{"command":"x"}\ud800tail', {"id": None, "ok": False, "text": MALFORMED}),
-    ("json", '"{\\"command\\":\\"x\\"}\udc00"', {"id": None, "ok": False, "text": MALFORMED}),
+    ("string", '{"command":"x"}\ud800tail', {"id": None, "ok": False, "text": NOT_UTF16}),
+    ("json", '"{\\"command\\":\\"x\\"}\udc00"', {"id": None, "ok": False, "text": NOT_UTF16}),
     # A text that the reply carries whole: quotes, a backslash, a character beyond the first plane.
     ("string", envelope(10, {"command": 'a"b\\c \U0001F600'}),
      {"id": 10, "ok": False, "text": 'Command a"b\\c \U0001F600 not found'}),
