@@ -1,6 +1,7 @@
 // The web engine's floor: the least a GTK program needs to show the sample page in one 1280x800
-// window with a WebKitWebView. BRIDGE_JS runs at document start, so that the page finds the stand-in
-// of the launcher's bridge and does the same work. The bench stops it once the page has reported.
+// window with a WebKitWebView. BRIDGE_JS runs at document start, so that the page finds the
+// stand-in of the launcher's bridge and does the same work. The bench stops it once the page has
+// reported.
 //
 //   floor BRIDGE_JS URL            the window at once, the page at once
 //   floor --ordered BRIDGE_JS URL  the launcher's order: 3 s of waiting before the toolkit starts,

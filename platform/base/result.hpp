@@ -23,8 +23,8 @@ class [[nodiscard]] Result {
 public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     template <class F>
-        requires std::is_constructible_v<E, F&&>
-    Result(Err<F> err) : state_(std::in_place_index<1>, E(std::move(err.error))) {}
+    requires std::is_constructible_v<E, F&&> Result(Err<F> err)
+        : state_(std::in_place_index<1>, E(std::move(err.error))) {}
 
     bool ok() const noexcept { return state_.index() == 0; }
     explicit operator bool() const noexcept { return ok(); }

@@ -43,6 +43,8 @@ std::string os_error_text(const SystemError& error);
 // Os { code: 13, kind: PermissionDenied, message: "Permission denied" }
 std::string os_error_debug_text(const SystemError& error);
 // The debug text used by fatal failure messages.
-inline std::string debug_text(const SystemError& error) { return os_error_debug_text(error); }
+inline std::string debug_text(const SystemError& error) {
+    return os_error_debug_text(error);
+}
 
 } // namespace varnek

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/base/fatal_unwind.hpp"
+#include "platform/base/result.hpp"
+#include "platform/os/system_error.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -9,10 +13,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "platform/base/fatal_unwind.hpp"
-#include "platform/base/result.hpp"
-#include "platform/os/system_error.hpp"
 
 namespace varnek {
 
@@ -69,10 +69,9 @@ template <class Body, class T = std::invoke_result_t<Body>>
 Result<NamedThread<T>, SystemError> spawn_named_thread(std::string name, std::size_t stack_size,
                                                        Body body) {
     auto result = std::make_shared<std::optional<T>>();
-    auto started = spawn_raw_thread(std::move(name), stack_size,
-                                    [result, body = std::move(body)]() mutable {
-                                        result->emplace(body());
-                                    });
+    auto started =
+        spawn_raw_thread(std::move(name), stack_size,
+                         [result, body = std::move(body)]() mutable { result->emplace(body()); });
     if (!started)
         return Err{std::move(started).error()};
     return NamedThread<T>(std::move(started).value(), std::move(result));

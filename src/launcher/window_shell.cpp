@@ -1,10 +1,10 @@
 #include "src/launcher/window_shell.hpp"
 
-#include "src/shell/run_shell.hpp"
 #include "src/launcher/context_thread.hpp"
 #include "src/launcher/log_lines.hpp"
 #include "src/launcher/setup_hook.hpp"
 #include "src/launcher/stderr_writer.hpp"
+#include "src/shell/run_shell.hpp"
 
 namespace varnek {
 

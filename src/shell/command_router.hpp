@@ -3,9 +3,9 @@
 // Answers every page call: the access check of the permission authority first, then the
 // command's body, if the shell or a plugin has one.
 
+#include "src/context/permissions/authority.hpp"
 #include "src/shell/backend.hpp"
 #include "src/shell/plugin.hpp"
-#include "src/context/permissions/authority.hpp"
 
 #include <mutex>
 #include <string_view>

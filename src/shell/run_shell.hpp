@@ -2,9 +2,9 @@
 
 // Building and running the window shell.
 
+#include "src/context/app_context.hpp"
 #include "src/shell/builder.hpp"
 #include "src/shell/shell_error.hpp"
-#include "src/context/app_context.hpp"
 
 namespace varnek {
 

@@ -3,9 +3,9 @@
 // What the setup hook reaches through the built application: its windows by label.
 
 #include "platform/base/result.hpp"
+#include "platform/url/url.hpp"
 #include "src/shell/backend.hpp"
 #include "src/shell/shell_error.hpp"
-#include "platform/url/url.hpp"
 
 #include <memory>
 #include <optional>
