@@ -6,6 +6,8 @@ import shutil
 import subprocess
 import time
 
+from varnek_support.xvfb import stop_server
+
 # Far above the numbers that Xvfb picks by itself (the lowest free one), which other runs on a
 # shared machine take and drop all the time.
 FIRST_DISPLAY = 300
@@ -41,9 +43,4 @@ def x_display(width=1920, height=1080):
             time.sleep(0.1)
         yield f":{number}"
     finally:
-        server.terminate()
-        try:
-            server.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
+        stop_server(server)

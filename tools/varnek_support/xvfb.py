@@ -24,9 +24,14 @@ def private_display(width=SCREEN_WIDTH, height=SCREEN_HEIGHT):
             raise RuntimeError("Xvfb did not announce a display")
         yield ":" + number
     finally:
-        server.terminate()
-        try:
-            server.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
+        stop_server(server)
+
+
+def stop_server(server):
+    """Ends an X server started by a run: asked first, killed when it does not end in 10 s."""
+    server.terminate()
+    try:
+        server.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
