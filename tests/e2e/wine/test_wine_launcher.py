@@ -9,9 +9,9 @@ Environment: VARNEK_WINDOWS_BUILD (the cross build folder, required), VARNEK_WIN
 """
 
 import bisect
+import contextlib
 import json
 import os
-import pathlib
 import re
 import shutil
 import struct
@@ -21,12 +21,8 @@ import time
 import unittest
 
 from varnek_support import harness as h  # the log texts, defined once
-
-BUILD = pathlib.Path(os.environ.get("VARNEK_WINDOWS_BUILD", ""))
-WINE = os.environ.get("VARNEK_WINE", "/usr/lib/wine/wine64")
-LAUNCHER = BUILD / "src" / "varnek.exe"
-PROGRAMS = BUILD / "tests" / "e2e" / "wine" / "programs"
-FAKE_NODE = PROGRAMS / "node.exe"
+from varnek_support import wine
+from varnek_support.wine import FAKE_NODE, LAUNCHER, PROGRAMS, WINE, utf16_hex
 ALLOC_FAILURE = PROGRAMS / "varnek_alloc_failure.exe"
 OS_PROBE = PROGRAMS / "os_probe.exe"
 ABI_PROBE = PROGRAMS / "webview2_abi_probe.exe"
@@ -43,6 +39,7 @@ MISSING_RUNTIME = (
 WINE_ADDED = ("SYSTEMDRIVE", "SYSTEMROOT")
 REPORT_HEAD = re.compile(r"^thread 'main' \((\d+)\) panicked at (.+):$")
 
+stack = contextlib.ExitStack()
 prefix = None
 
 
@@ -50,25 +47,16 @@ def setUpModule():
     global prefix
     if not LAUNCHER.is_file() or not FAKE_NODE.is_file():
         raise unittest.SkipTest("VARNEK_WINDOWS_BUILD holds no Windows build with test programs")
-    prefix = pathlib.Path(tempfile.mkdtemp(prefix="varnek-wine-"))
-    # The first start of a prefix takes a while; every test shares this one.
-    subprocess.run([WINE, "wineboot", "-i"], env=wine_env(), stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=300)
+    # Every test shares one prefix.
+    prefix = stack.enter_context(wine.wine_prefix("varnek-wine-"))
 
 
 def tearDownModule():
-    if prefix is None:
-        return
-    server = pathlib.Path(WINE).with_name("wineserver")
-    subprocess.run([str(server), "-k"], env=wine_env(), check=False, timeout=60)
-    shutil.rmtree(prefix, ignore_errors=True)
+    stack.close()
 
 
 def wine_env(extra=None):
-    env = {k: v for k, v in os.environ.items() if k.upper() not in ("PORT", "HOSTNAME")}
-    env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-    env.update(extra or {})
-    return env
+    return wine.wine_env(prefix, extra)
 
 
 class WineApp:
@@ -427,12 +415,6 @@ class WebView2Interfaces(unittest.TestCase):
             "handler answers",
         ]
         self.assertEqual(probe(ABI_PROBE), expected)
-
-
-def utf16_hex(text):
-    """The UTF-16 code units of a text as the probe takes them, 4 hex digits each; unpaired
-    surrogates are kept as they are."""
-    return text.encode("utf-16-be", "surrogatepass").hex()
 
 
 if __name__ == "__main__":

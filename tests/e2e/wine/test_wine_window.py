@@ -11,22 +11,16 @@ Environment: VARNEK_WINDOWS_BUILD (the cross build folder, required), VARNEK_WIN
 import contextlib
 import json
 import os
-import pathlib
 import re
 import shutil
 import subprocess
-import tempfile
 import time
 import unittest
 
 from varnek_support import harness as h
-from varnek_support import x11
+from varnek_support import wine, x11
+from varnek_support.wine import FAKE_NODE, LAUNCHER, PROGRAMS, WINE, utf16_hex
 
-BUILD = pathlib.Path(os.environ.get("VARNEK_WINDOWS_BUILD", ""))
-WINE = os.environ.get("VARNEK_WINE", "/usr/lib/wine/wine64")
-LAUNCHER = BUILD / "src" / "varnek.exe"
-PROGRAMS = BUILD / "tests" / "e2e" / "wine" / "programs"
-FAKE_NODE = PROGRAMS / "node.exe"
 STANDIN = PROGRAMS / "WebView2Loader.dll"
 CONSOLE_HOST = PROGRAMS / "console_host.exe"
 
@@ -49,12 +43,7 @@ def setUpModule():
     if not LAUNCHER.is_file() or not STANDIN.is_file():
         raise unittest.SkipTest("VARNEK_WINDOWS_BUILD holds no Windows build with test programs")
     display = stack.enter_context(x11.xvfb())
-    prefix = pathlib.Path(tempfile.mkdtemp(prefix="varnek-wine-window-"))
-    stack.callback(shutil.rmtree, prefix, ignore_errors=True)
-    stack.callback(subprocess.run, [str(pathlib.Path(WINE).with_name("wineserver")), "-k"],
-                   env=wine_env(), check=False, timeout=60)
-    subprocess.run([WINE, "wineboot", "-i"], env=wine_env(), stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=300)
+    prefix = stack.enter_context(wine.wine_prefix("varnek-wine-window-", {"DISPLAY": display}))
 
 
 def tearDownModule():
@@ -62,16 +51,7 @@ def tearDownModule():
 
 
 def wine_env(extra=None):
-    env = {k: v for k, v in os.environ.items() if k.upper() not in ("PORT", "HOSTNAME")}
-    env.pop("VARNEK_BACKTRACE", None)
-    env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-               DISPLAY=display)
-    env.update(extra or {})
-    return env
-
-
-def utf16_hex(text):
-    return text.encode("utf-16-be", "surrogatepass").hex()
+    return wine.wine_env(prefix, {"DISPLAY": display, **(extra or {})}, drop=("VARNEK_BACKTRACE",))
 
 
 def page_messages(*messages):

@@ -1,0 +1,51 @@
+"""The Windows build's test programs and a Wine prefix for running them, shared by the Wine
+end-to-end tests.
+
+Environment: VARNEK_WINDOWS_BUILD (the cross build folder), VARNEK_WINE (default
+/usr/lib/wine/wine64).
+"""
+
+import contextlib
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+
+BUILD = pathlib.Path(os.environ.get("VARNEK_WINDOWS_BUILD", ""))
+WINE = os.environ.get("VARNEK_WINE", "/usr/lib/wine/wine64")
+LAUNCHER = BUILD / "src" / "varnek.exe"
+PROGRAMS = BUILD / "tests" / "e2e" / "wine" / "programs"
+FAKE_NODE = PROGRAMS / "node.exe"
+
+
+def wine_env(prefix, extra=None, drop=()):
+    """The environment of a program run in the prefix: the caller's, without the variables the
+    launcher sets itself (PORT, HOSTNAME in any letter case) and those named in drop."""
+    env = {k: v for k, v in os.environ.items()
+           if k.upper() not in ("PORT", "HOSTNAME") and k not in drop}
+    env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.update(extra or {})
+    return env
+
+
+@contextlib.contextmanager
+def wine_prefix(name, extra=None):
+    """A new Wine prefix, started once (which takes a while), yielded as its folder; its
+    wineserver is ended and the folder removed after."""
+    prefix = pathlib.Path(tempfile.mkdtemp(prefix=name))
+    try:
+        subprocess.run([WINE, "wineboot", "-i"], env=wine_env(prefix, extra),
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True, timeout=300)
+        yield prefix
+    finally:
+        subprocess.run([str(pathlib.Path(WINE).with_name("wineserver")), "-k"],
+                       env=wine_env(prefix, extra), check=False, timeout=60)
+        shutil.rmtree(prefix, ignore_errors=True)
+
+
+def utf16_hex(text):
+    """The UTF-16 code units of a text, 4 hex digits each, as the test programs take them;
+    unpaired surrogates are kept as they are."""
+    return text.encode("utf-16-be", "surrogatepass").hex()
