@@ -38,11 +38,15 @@ const REASONS = [
     },
   },
   {
-    // An empty reference takes the base's query, an empty one too ("?"); Node.js 20 drops an
-    // empty query there.
+    // A reference that is empty, or only the base's own scheme ("http:" against an http base),
+    // takes the base's query, an empty one too ("?"); Node.js 20 drops an empty query there.
     name: "emptyQueryOfBase",
     rewrite: (href, input, base) => {
-      if (base === undefined || input.replace(/[\t\n\r]/g, "").trim() !== "" || !href.endsWith("?"))
+      if (base === undefined || !href.endsWith("?"))
+        return href;
+      const reference = input.replace(/[\t\n\r]/g, "").trim().toLowerCase();
+      const scheme = base.replace(/[\t\n\r]/g, "").trim().match(/^([a-z][a-z0-9+.-]*):/i);
+      if (reference !== "" && !(scheme && reference === scheme[1].toLowerCase() + ":"))
         return href;
       return href.slice(0, -1);
     },
