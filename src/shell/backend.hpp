@@ -55,6 +55,10 @@ struct WindowSpec {
     bool always_on_bottom = false;
     bool skip_taskbar = false;
     std::optional<std::string> user_agent;
+    // The web view's own settings, applied once before the first navigation.
+    bool zoom_hotkeys_enabled = false;
+    bool devtools = false;
+    bool javascript_disabled = false;
     std::optional<WindowIconPixels> icon; // the pixels are copied by create_window
     Path data_directory;                  // where the web view keeps its data
 };

@@ -56,6 +56,10 @@ WindowSpec window_spec(const WindowSettings& settings) {
     spec.always_on_bottom = settings.always_on_bottom;
     spec.skip_taskbar = settings.skip_taskbar;
     spec.user_agent = settings.user_agent;
+    spec.zoom_hotkeys_enabled = settings.zoom_hotkeys_enabled;
+    // Absent means off: the program is only ever shipped as the build that users run.
+    spec.devtools = settings.devtools.value_or(false);
+    spec.javascript_disabled = settings.javascript_disabled;
     return spec;
 }
 
