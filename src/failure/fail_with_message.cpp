@@ -2,12 +2,19 @@
 #include "src/failure/failure.hpp"
 #include "src/failure/report.hpp"
 
+#include <cstdlib>
+
 namespace varnek {
 
 void fail_with_message(std::string_view message, const SourceLocation& location) {
     write_failure_report(message, location);
     // Unwinds to the thread's outermost frame, releasing what each frame owns on the way.
     throw FatalUnwind{};
+}
+
+void fail_and_exit(std::string_view message, const SourceLocation& location) noexcept {
+    write_failure_report(message, location);
+    std::_Exit(FATAL_EXIT_STATUS);
 }
 
 } // namespace varnek

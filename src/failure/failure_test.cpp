@@ -116,6 +116,28 @@ TEST(FailureReport, AThreadReportsItselfAndItsOwnedValuesAreReleased) {
                                       std::string(BACKTRACE_HINT_TEXT) + "\nreleased\njoined\n");
 }
 
+TEST(FailureReport, FailAndExitEndsTheProcessAtOnceWith101) {
+    const auto run = run_in_child([] {
+        set_current_thread_name("main");
+        std::atexit([] { ::write(STDERR_FILENO, "exit handler\n", 13); });
+        struct Owned {
+            ~Owned() { ::write(STDERR_FILENO, "released\n", 9); }
+        } owned;
+        try {
+            fail_and_exit("lost the connection to the display :7", APP_DIR_SOURCE_LOCATION);
+        } catch (...) {
+            ::write(STDERR_FILENO, "caught\n", 7);
+        }
+        ::write(STDERR_FILENO, "went on\n", 8);
+    });
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == FATAL_EXIT_STATUS)
+        << run.status;
+    // Nothing unwound, caught, run on or run at exit.
+    EXPECT_EQ(run.standard_error,
+              report("main", run.pid, "src\\main:19:41", "lost the connection to the display :7") +
+                  std::string(BACKTRACE_HINT_TEXT) + "\n");
+}
+
 // The sanitizer announces a refused request on lines of its own, each starting with "==".
 std::string without_sanitizer_lines(const std::string& text) {
     std::string kept;

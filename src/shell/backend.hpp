@@ -93,10 +93,13 @@ public:
     virtual void page_call(PageCall call) = 0;
     // The user closed the window; it no longer exists.
     virtual void window_closed(BackendWindowId window) = 0;
-    // The connection to the windowing system broke (its server ended, say): nothing more can be
-    // shown, and the shell gives up.
-    virtual void display_lost(std::string_view display) = 0;
 };
+
+// The connection to the windowing system broke (its server ended, say): nothing more can be
+// shown. Writes the shell's fatal report naming the display and ends the process at once with
+// FATAL_EXIT_STATUS, on any thread and at any moment from open() on, so that a backend can call
+// it from the connection's error handler without returning into the system's library.
+[[noreturn]] void fail_display_lost(std::string_view display) noexcept;
 
 class ShellBackend {
 public:

@@ -142,9 +142,9 @@ void ShellRuntime::window_closed(BackendWindowId window) {
     windows_.remove(window);
 }
 
-void ShellRuntime::display_lost(std::string_view display) {
-    fail_with_message(std::string(DISPLAY_LOST_TEXT) + std::string(display),
-                      DISPLAY_LOST_SOURCE_LOCATION);
+void fail_display_lost(std::string_view display) noexcept {
+    fail_and_exit(std::string(DISPLAY_LOST_TEXT) + std::string(display),
+                  DISPLAY_LOST_SOURCE_LOCATION);
 }
 
 std::optional<ShellWindow> find_shell_window(ShellApp& app, std::string_view label) {

@@ -23,7 +23,6 @@ public:
     void loop_started() override;
     void page_call(PageCall call) override;
     void window_closed(BackendWindowId window) override;
-    [[noreturn]] void display_lost(std::string_view display) override;
 
     const std::shared_ptr<ShellBackend>& backend() const noexcept { return backend_; }
     const WindowRegistry& windows() const noexcept { return windows_; }

@@ -1,4 +1,7 @@
 #include "platform/base/fatal_unwind.hpp"
+#include "platform/os/thread.hpp"
+#include "src/failure/child_run_test_support.hpp"
+#include "src/failure/failure.hpp"
 #include "src/shell/shell_app.hpp"
 #include "src/shell/shell_runtime.hpp"
 #include "src/shell/testing/fake_backend.hpp"
@@ -153,14 +156,23 @@ TEST_F(ShellRun, PageCallsAreAnsweredAndClosedWindowsAreGone) {
     }).join();
 }
 
-TEST_F(ShellRun, ALostDisplayIsAFatalFailureNamingIt) {
-    backend->while_running = [](BackendEvents& events) { events.display_lost(":7"); };
-    ::testing::internal::CaptureStderr();
-    EXPECT_THROW(run(program_builder()), FatalUnwind);
-    const std::string report = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(report.find(") panicked at src\\shell\\shell_runtime:"), std::string::npos) << report;
-    EXPECT_NE(report.find("\nlost the connection to the display :7\n"), std::string::npos)
-        << report;
+TEST(LostDisplay, EndsTheProcessAtOnceWithOneReportNamingIt) {
+    const auto run = testing::run_in_child([] {
+        set_current_thread_name("main");
+        fail_display_lost(":7");
+    });
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == FATAL_EXIT_STATUS)
+        << run.status;
+    // One report at the shell's own site, its note, and nothing else.
+    const std::string& text = run.standard_error;
+    const std::string head =
+        "\nthread 'main' (" + std::to_string(run.pid) + ") panicked at src\\shell\\shell_runtime:";
+    const std::string tail =
+        ":\nlost the connection to the display :7\n" + std::string(BACKTRACE_HINT_TEXT) + "\n";
+    EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+    ASSERT_GE(text.size(), head.size() + tail.size()) << text;
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+    EXPECT_EQ(text.find('\n', head.size()), text.size() - tail.size() + 1) << text;
 }
 
 TEST_F(ShellRun, NavigatingAClosedWindowOnTheUiThreadFails) {

@@ -55,6 +55,7 @@ GtkShellBackend::~GtkShellBackend() {
 }
 
 Status<ShellError> GtkShellBackend::open() {
+    watch_display_connections();
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* name = gdk_get_display_arg_name();
         if (name == nullptr)
@@ -62,8 +63,8 @@ Status<ShellError> GtkShellBackend::open() {
         return Err{shell_errors::Display{std::string("cannot open display: ") +
                                          (name != nullptr ? name : "")}};
     }
+    watch_display_connections();
     loop_thread_ = std::this_thread::get_id();
-    display_name_ = watch_display(*this).value_or(std::string());
     std::lock_guard lock(post_lock_);
     accepting_ = true;
     return Unit{};
@@ -117,18 +118,6 @@ void GtkShellBackend::run(BackendEvents& events) {
     }
     events_ = nullptr;
     loop_failure_.rethrow_if_failed();
-}
-
-void GtkShellBackend::display_lost() noexcept {
-    if (on_loop_thread()) {
-        if (events_ != nullptr)
-            guarded([&] { events_->display_lost(display_name_); });
-        return;
-    }
-    (void)post([this] {
-        if (events_ != nullptr)
-            events_->display_lost(display_name_);
-    });
 }
 
 void GtkShellBackend::window_destroyed(BackendWindowId id) {

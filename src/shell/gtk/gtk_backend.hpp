@@ -66,8 +66,6 @@ public:
     // Called from the GTK signal handlers.
     void page_message(GtkShellWindow& window, JSCValue* value, WebKitScriptMessageReply* reply);
     void window_destroyed(BackendWindowId id);
-    // The display's connection broke; from any thread.
-    void display_lost() noexcept;
     // Runs an event of the shared code; an exception stops the loop and is kept for run().
     template <class F>
     void guarded(F&& event) noexcept {
@@ -78,7 +76,6 @@ private:
     WebKitWebContext* context_for(const Path& data_directory);
 
     std::thread::id loop_thread_;
-    std::string display_name_;
     BackendEvents* events_ = nullptr;
     LoopFailure loop_failure_;
     std::map<Path, ObjectRef<WebKitWebContext>> contexts_;

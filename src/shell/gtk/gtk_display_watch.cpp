@@ -1,8 +1,11 @@
-// The X display's connection, watched. When it breaks (the X server ended, say), Xlib calls its
-// I/O error handlers; GDK's own ends the process at once with status 1 and no report. Here the
-// loop learns of it instead, and the shell fails as it does for any fatal condition.
+// When an X connection breaks (the X server ended, say), Xlib calls the I/O error handler. GDK's
+// own ends the process with status 1; one that returns leaves Xlib and GDK going on with a dead
+// connection (a keymap error, a crash, the later steps of the start). This one writes the report
+// and ends the process without returning.
 
 #include "src/shell/gtk/gtk_display_watch.hpp"
+
+#include "src/shell/backend.hpp"
 
 // After the shell's own headers: Xlib defines macros (Status, None, Bool) that clash with their
 // names.
@@ -11,26 +14,17 @@
 namespace varnek::gtk {
 namespace {
 
-// Returning hands the error to the display's exit handler below.
-int hand_on(Display*) {
-    return 0;
-}
-
-// When this returns, Xlib fails every later request on the connection at once, and the loop,
-// stopped from here, ends at its next turn.
-void connection_broken(Display*, void* backend) {
-    static_cast<GtkShellBackend*>(backend)->display_lost();
+int connection_broken(Display* display) {
+    fail_display_lost(DisplayString(display));
 }
 
 } // namespace
 
-std::optional<std::string> watch_display(GtkShellBackend& backend) {
-    GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr || !GDK_IS_X11_DISPLAY(display))
-        return std::nullopt;
-    XSetIOErrorHandler(hand_on);
-    XSetIOErrorExitHandler(GDK_DISPLAY_XDISPLAY(display), connection_broken, &backend);
-    return std::string(gdk_display_get_name(display));
+void watch_display_connections() {
+    // GDK sets its own handler when its X display class is first set up, which gtk_init does
+    // right after connecting; setting the class up now puts that before this one.
+    g_type_class_unref(g_type_class_ref(GDK_TYPE_X11_DISPLAY));
+    XSetIOErrorHandler(connection_broken);
 }
 
 } // namespace varnek::gtk

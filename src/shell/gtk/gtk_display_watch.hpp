@@ -1,16 +1,12 @@
 #pragma once
 
-// What becomes of a display connection that breaks while the shell runs.
-
-#include "src/shell/gtk/gtk_backend.hpp"
-
-#include <optional>
-#include <string>
+// What becomes of an X display connection that breaks while the shell has it open.
 
 namespace varnek::gtk {
 
-// Routes a broken connection of the default display to backend.display_lost(), in place of
-// GDK's immediate exit; gives the display's name, or none when it is not an X display.
-std::optional<std::string> watch_display(GtkShellBackend& backend);
+// Makes a broken connection to any X display end the process at once with the shell's fatal
+// report. Called before gtk_init, so that a connection lost inside it is covered, and again after
+// it, so that the handler holds whatever the toolkit set up meanwhile.
+void watch_display_connections();
 
 } // namespace varnek::gtk
