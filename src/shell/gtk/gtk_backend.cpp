@@ -50,8 +50,10 @@ struct PostedTask {
 } // namespace
 
 GtkShellBackend::~GtkShellBackend() {
-    for (auto& [id, window] : windows_)
+    for (auto& [id, window] : windows_) {
         g_signal_handlers_disconnect_by_data(window->window, window.get());
+        g_signal_handlers_disconnect_by_data(window->view, window.get());
+    }
 }
 
 Status<ShellError> GtkShellBackend::open() {

@@ -4,6 +4,7 @@
 
 #include "src/shell/backend.hpp"
 #include "src/shell/loop_failure.hpp"
+#include "src/shell/recovery_budget.hpp"
 
 #include <gtk/gtk.h>
 #include <map>
@@ -30,6 +31,7 @@ struct GtkShellWindow {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content = nullptr; // owned by the view
+    RecoveryBudget recoveries;                   // of the view's ended web processes
 };
 
 struct ReplyUnref {

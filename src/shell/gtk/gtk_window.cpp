@@ -57,9 +57,42 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
 
 void on_destroy(GtkWidget*, gpointer data) {
     auto* window = static_cast<GtkShellWindow*>(data);
-    // No message may reach a window record that is about to go.
+    // No message or signal may reach a window record that is about to go.
     g_signal_handlers_disconnect_by_data(window->content, window);
+    g_signal_handlers_disconnect_by_data(window->view, window);
     window->owner->window_destroyed(window->id);
+}
+
+WebKitSettings* web_view_settings(const WindowSpec& spec) {
+    WebKitSettings* settings = webkit_settings_new();
+    // The pages are an application's own interface. Composited GPU rendering would load a GL
+    // stack into this process and the web process: slower to the first page and about 90 MiB
+    // more, for effects such pages do not need.
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    if (spec.user_agent)
+        webkit_settings_set_user_agent(settings, spec.user_agent->c_str());
+    webkit_settings_set_enable_developer_extras(settings, spec.devtools);
+    webkit_settings_set_enable_javascript(settings, !spec.javascript_disabled);
+    // WebKitGTK binds no zoom shortcut of its own, which is what zoom_hotkeys_enabled false asks.
+    return settings;
+}
+
+// A web process that ended on its own (a crash, the memory limit) leaves the page's last frame
+// frozen: loading again the address the view showed brings the page back, as often as the
+// window's budget allows; past it the window stays as it is.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        return;
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri == nullptr || *uri == '\0')
+        return;
+    auto* window = static_cast<GtkShellWindow*>(data);
+    if (!window->recoveries.take(RecoveryBudget::Clock::now()))
+        return;
+    const std::string address(uri); // loading replaces the text that uri points to
+    webkit_web_view_load_uri(view, address.c_str());
 }
 
 // A page that asks for a new window ("_blank", window.open) gets none.
@@ -106,18 +139,12 @@ Result<BackendWindowId, ShellError> GtkShellBackend::create_window(const WindowS
         return Err{
             shell_errors::WindowCreation{spec.label, "cannot register the page message handler"}};
     }
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                              context_for(spec.data_directory),
-                                              "user-content-manager", content, nullptr));
+    // The settings go in with the view, so that it never starts with the defaults.
+    ObjectRef<WebKitSettings> settings(web_view_settings(spec));
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_for(spec.data_directory),
+                     "user-content-manager", content, "settings", settings.get(), nullptr));
     g_object_unref(content); // the view holds it now
-    WebKitSettings* settings = webkit_web_view_get_settings(view);
-    // The pages are an application's own interface. Composited GPU rendering would load a GL
-    // stack into this process and the web process: slower to the first page and about 90 MiB
-    // more, for effects such pages do not need.
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    if (spec.user_agent)
-        webkit_settings_set_user_agent(settings, spec.user_agent->c_str());
 
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(widget);
@@ -149,12 +176,22 @@ Result<BackendWindowId, ShellError> GtkShellBackend::create_window(const WindowS
     g_signal_connect(content, "script-message-with-reply-received::umbral",
                      G_CALLBACK(on_script_message), record.get());
     g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                     record.get());
     g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), record.get());
 
-    if (spec.visible)
+    if (spec.visible) {
         gtk_widget_show_all(widget);
-    else
+        if (spec.focus) {
+            // The keys go to the page from the start, without a click into it. Focus on map is
+            // only a hint to a window manager, and without one nobody acts on it: the window
+            // asks for the keyboard itself, and the view is the widget that takes it.
+            gtk_widget_grab_focus(GTK_WIDGET(view));
+            gtk_window_present(window);
+        }
+    } else {
         gtk_widget_show(GTK_WIDGET(view));
+    }
     const BackendWindowId id = record->id;
     windows_.emplace(id, std::move(record));
     return id;

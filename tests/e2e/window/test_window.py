@@ -408,6 +408,118 @@ class OtherRuns(unittest.TestCase):
         self.assertTrue(harness.process_alive(launch.server_pid()))
 
 
+def processes_named(name, ancestor):
+    """The ids of the running processes called name that descend from the process ancestor."""
+    parents, names = {}, {}
+    for entry in pathlib.Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:
+            continue
+        head, tail = stat.rsplit(")", 1)
+        pid = int(entry.name)
+        names[pid] = head.split("(", 1)[1]
+        fields = tail.split()
+        if fields[0] not in ("Z", "X"):
+            parents[pid] = int(fields[1])
+
+    def descends(pid):
+        while pid in parents:
+            pid = parents[pid]
+            if pid == ancestor:
+                return True
+        return False
+
+    # The kernel keeps the first 15 bytes of a process's name.
+    return sorted(pid for pid in parents if names[pid] == name[:15] and descends(pid))
+
+
+def wait_until(condition, timeout=60.0, step=0.05):
+    """condition()'s first true answer, or None once the timeout passes."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = condition()
+        if found:
+            return found
+        time.sleep(step)
+    return None
+
+
+class KeyboardPage(unittest.TestCase):
+    """Runs on the keyboard page: one input that the page focuses; a report at each load."""
+
+    def setUp(self):
+        self.root = self.enterContext(harness.temporary_root())
+        self.display = self.enterContext(x11.xvfb())
+        self.app = test_app(self.root)
+        self.launch = Launch(self.app, window_env(self.root, self.display,
+                                                  UMBRAL_TEST_PAGE="keyboard.html"))
+        self.addCleanup(self.launch.stop)
+
+    def expected_lines(self):
+        return harness.files_found(self.app) + [
+            f"{harness.SERVER_STARTED}{self.launch.server_pid()})", harness.SERVER_RUNNING,
+            NAVIGATING]
+
+    def loads(self):
+        return [r for r in self.launch.reports() if r["kind"] == "ready"]
+
+    def close_and_check_the_end(self):
+        x11.request_close(self.display, x11.wait_for_window(self.display, "Varnek"))
+        self.assertEqual(self.launch.wait(), 0)
+        # The log lines stand alone: nothing of the toolkit or the engine between them.
+        self.assertEqual(self.launch.lines(), self.expected_lines())
+        self.assertTrue(harness.process_alive(self.launch.server_pid()))
+
+    def test_the_page_has_the_keyboard_without_a_click(self):
+        self.launch.wait_for_report("ready")
+        x11.wait_for_window(self.display, "Varnek")
+        env = dict(os.environ, DISPLAY=self.display)
+        # Xvfb runs no window manager and its pointer starts in the middle of the screen, where
+        # an X server without a focus window would send the keys; off the window, only the
+        # focus that the window took itself brings them to the page.
+        subprocess.run(["xdotool", "mousemove", "0", "0"], env=env, check=True, timeout=30)
+        # Typed to whatever has the keyboard, as a user at the keyboard would.
+        subprocess.run(["xdotool", "type", "--delay", "20", "hola Varnek"], env=env, check=True,
+                       timeout=30)
+        subprocess.run(["xdotool", "key", "Return"], env=env, check=True, timeout=30)
+        typed = self.launch.wait_for_report("typed", timeout=20)
+        self.assertEqual(typed["value"], "hola Varnek")
+        self.assertTrue(typed["trusted"])
+        self.assertTrue(typed["pageHasFocus"])
+        self.close_and_check_the_end()
+
+    def test_a_killed_web_process_comes_back_within_the_budget(self):
+        self.launch.wait_for_report("ready")
+        launcher = self.launch.process.pid
+        ended = []
+        # The window's budget: three recoveries within any minute.
+        for recovery in range(1, 4):
+            with self.subTest(recovery=recovery):
+                web = processes_named("WebKitWebProcess", launcher)
+                self.assertEqual(len(web), 1, web)
+                os.kill(web[0], signal.SIGKILL)
+                ended.append(web[0])
+                self.assertTrue(wait_until(lambda: len(self.loads()) == recovery + 1),
+                                f"the page did not come back: {self.loads()}")
+                load = self.loads()[-1]
+                self.assertEqual(load["location"], "http://localhost:3000/")
+                # The page scripts are there again.
+                self.assertEqual(load["bridge"], "object")
+        # The fourth within the minute: the window stays as it is, without a web process.
+        web = processes_named("WebKitWebProcess", launcher)
+        self.assertEqual(len(web), 1, web)
+        self.assertNotIn(web[0], ended)
+        os.kill(web[0], signal.SIGKILL)
+        self.assertIsNone(wait_until(lambda: processes_named("WebKitWebProcess", launcher),
+                                     timeout=3))
+        self.assertEqual(len(self.loads()), 4)
+        self.assertIsNone(self.launch.process.poll())
+        self.close_and_check_the_end()
+
+
 if __name__ == "__main__":
     private_network.enter(__file__)
     unittest.main(verbosity=2)
