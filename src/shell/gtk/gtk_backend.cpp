@@ -58,7 +58,12 @@ GtkShellBackend::~GtkShellBackend() {
 
 Status<ShellError> GtkShellBackend::open() {
     watch_display_connections();
-    if (!gtk_init_check(nullptr, nullptr)) {
+    bool opened = false;
+    {
+        const GlxFaultWatch glx_fault_watch;
+        opened = gtk_init_check(nullptr, nullptr);
+    }
+    if (!opened) {
         const char* name = gdk_get_display_arg_name();
         if (name == nullptr)
             name = std::getenv("DISPLAY");

@@ -520,6 +520,68 @@ class KeyboardPage(unittest.TestCase):
         self.close_and_check_the_end()
 
 
+# What a library with an X connection of its own says when the display goes: a warning that it
+# cannot open it, or Xlib's own line in a web process.
+ENGINE_DISPLAY_LOST = r"WARNING \*\*: .*open.*display|^X connection to \S+ broken"
+
+
+class DisplayLostDuringTheWindowPhase(unittest.TestCase):
+    """The X server ended at moments from log line 8 to the page's first report, each run on an
+    Xvfb of its own: every moment ends the process with status 101 and the one report."""
+
+    # (name, the line or report the moment counts from, seconds after it)
+    MOMENTS = [
+        ("in gtk_init", harness.SERVER_RUNNING, 0.05),
+        ("late in gtk_init", harness.SERVER_RUNNING, 0.2),
+        ("as the window is made", harness.SERVER_RUNNING, 0.4),
+        ("while the hook sleeps", harness.SERVER_RUNNING, 0.8),
+        ("late in the hook's second", harness.SERVER_RUNNING, 1.2),
+        ("at line 13", NAVIGATING, 0.0),
+        ("while the page loads", NAVIGATING, 0.2),
+    ]
+
+    def test_each_moment_ends_with_one_report(self):
+        for name, mark, delay in self.MOMENTS:
+            with self.subTest(name), harness.temporary_root() as root, x11.xvfb() as display:
+                app = test_app(root)
+                launch = Launch(app, window_env(root, display))
+                try:
+                    self.assertTrue(wait_until(lambda: mark in launch.lines(), step=0.005),
+                                    launch.lines())
+                    time.sleep(delay)
+                    kill_display_servers()
+                    status = launch.wait(timeout=60)
+                    lines = launch.lines()
+                    server_pid = launch.server_pid()
+                    server_alive = harness.process_alive(server_pid)
+                finally:
+                    launch.stop()
+                self.check_one_report(app, display, status, lines, server_pid, server_alive)
+
+    def check_one_report(self, app, display, status, lines, server_pid, server_alive):
+        # Ended by its own hand, not by a signal (a negative status) nor by GDK (status 1).
+        self.assertEqual(status, 101, lines)
+        # The log lines so far (line 13 only when the loss came after it), then the report alone.
+        # Before the shell's connection notices the loss, a library with a connection of its own
+        # (the accessibility bridge, a web process) may say so: those lines are the engine's, and
+        # they only ever come before the report.
+        expected = harness.files_found(app) + [
+            f"{harness.SERVER_STARTED}{server_pid})", harness.SERVER_RUNNING]
+        if NAVIGATING in lines:
+            expected.append(NAVIGATING)
+        self.assertEqual([line for line in lines[:-4] if line in expected], expected)
+        others = [line for line in lines[:-4] if line not in expected and line]
+        for line in others:
+            self.assertRegex(line, ENGINE_DISPLAY_LOST, lines)
+        self.assertFalse([line for line in lines if "Gdk-ERROR" in line or "panicked" in line
+                          ][:-1], lines)
+        self.assertEqual(lines[-4], "")
+        self.assertRegex(lines[-3], DISPLAY_LOST_REPORT)
+        self.assertEqual(lines[-2], DISPLAY_LOST_TEXT + display)
+        self.assertEqual(lines[-1], harness.BACKTRACE_HINT)
+        self.assertTrue(server_alive)
+
+
 if __name__ == "__main__":
     private_network.enter(__file__)
     unittest.main(verbosity=2)
