@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 
 // After the shell's own headers: Xlib defines macros (Status, None, Bool) that clash with their
 // names.
@@ -37,6 +39,8 @@ struct LocalDisplay {
     sockaddr_un path{};
     sockaddr_un abstract{};
     socklen_t abstract_size = 0;
+    struct sigaction previous {}; // the fault's handler outside the watch
+    bool installed = false;
 };
 LocalDisplay watched;
 
@@ -94,8 +98,8 @@ void fault(int signal) {
             fail_display_lost(watched.name);
         ::nanosleep(&pause, nullptr);
     }
-    // Not the display's fault: returning faults again, and the process ends as it would have.
-    ::signal(signal, SIG_DFL);
+    // Not the display's fault: returning faults again, into the handler there was before.
+    ::sigaction(signal, &watched.previous, nullptr);
 }
 
 } // namespace
@@ -114,12 +118,12 @@ GlxFaultWatch::GlxFaultWatch() {
     struct sigaction action {};
     action.sa_handler = fault;
     sigemptyset(&action.sa_mask);
-    installed_ = ::sigaction(SIGSEGV, &action, &previous_) == 0;
+    watched.installed = ::sigaction(SIGSEGV, &action, &watched.previous) == 0;
 }
 
 GlxFaultWatch::~GlxFaultWatch() {
-    if (installed_)
-        ::sigaction(SIGSEGV, &previous_, nullptr);
+    if (std::exchange(watched.installed, false))
+        ::sigaction(SIGSEGV, &watched.previous, nullptr);
 }
 
 } // namespace varnek::gtk

@@ -2,8 +2,6 @@
 
 // What becomes of an X display connection that breaks while the shell has it open.
 
-#include <csignal>
-
 namespace varnek::gtk {
 
 // Makes a broken connection to any X display end the process at once with the shell's fatal
@@ -20,10 +18,6 @@ public:
     ~GlxFaultWatch();
     GlxFaultWatch(const GlxFaultWatch&) = delete;
     GlxFaultWatch& operator=(const GlxFaultWatch&) = delete;
-
-private:
-    struct sigaction previous_ {};
-    bool installed_ = false;
 };
 
 } // namespace varnek::gtk
