@@ -13,10 +13,10 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <time.h>
 #include <unistd.h>
 #include <utility>
 
@@ -33,7 +33,7 @@ int connection_broken(Display* display) {
 
 // The display that a fault is checked against, set before the fault handler is installed: the
 // local X server's socket, in the file system and in the abstract namespace (its name with a NUL
-// in front), where Xlib looks first.
+// in front), where Xlib looks first; a connection's peer has the address it was made to.
 struct LocalDisplay {
     const char* name = nullptr;
     sockaddr_un path{};
@@ -69,35 +69,37 @@ bool watch_local_display(const char* name) {
     return true;
 }
 
-// Times 10 ms: how long a fault waits for the server to be seen gone.
-constexpr int SERVER_GONE_ATTEMPTS = 20;
-
-// True when nothing listens at the address.
-bool nobody_listens(const sockaddr_un& address, socklen_t size) {
-    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0)
-        return false;
-    const bool refused = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), size) != 0 &&
-                         (errno == ECONNREFUSED || errno == ENOENT);
-    ::close(probe);
-    return refused;
+// A peer's address: the abstract name with its exact length, a path up to its NUL.
+bool is_watched_server(const sockaddr_un& peer, socklen_t size) {
+    if (peer.sun_path[0] == '\0')
+        return size == watched.abstract_size && std::memcmp(&peer, &watched.abstract, size) == 0;
+    return std::strncmp(peer.sun_path, watched.path.sun_path, sizeof peer.sun_path) == 0;
 }
 
-bool server_gone() {
-    return nobody_listens(watched.abstract, watched.abstract_size) &&
-           nobody_listens(watched.path, sizeof watched.path);
-}
-
-// Only system calls until the server is known gone; then the process ends here, so the report's
-// allocations cannot meet a later use of the heap. An ending server may close this process's
-// connection a moment before its listening sockets: it is asked again for a little while.
-void fault(int signal) {
-    constexpr timespec pause{0, 10'000'000};
-    for (int attempt = 0; attempt < SERVER_GONE_ATTEMPTS; ++attempt) {
-        if (server_gone())
-            fail_display_lost(watched.name);
-        ::nanosleep(&pause, nullptr);
+// True when a connection of this process to the watched server has been closed by the server:
+// a socket whose peer is one of the server's, where a poll sees the hang-up.
+bool connection_hung_up() {
+    constexpr int DESCRIPTOR_LIMIT = 1024;
+    for (int fd = STDERR_FILENO + 1; fd < DESCRIPTOR_LIMIT; ++fd) {
+        sockaddr_un peer{};
+        socklen_t size = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 ||
+            peer.sun_family != AF_UNIX)
+            continue;
+        if (!is_watched_server(peer, size))
+            continue;
+        pollfd entry{fd, POLLRDHUP, 0};
+        if (::poll(&entry, 1, 0) == 1 && (entry.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0)
+            return true;
     }
+    return false;
+}
+
+// Only system calls until the connection is known broken; then the process ends here, so the
+// report's allocations cannot meet a later use of the heap.
+void fault(int signal) {
+    if (connection_hung_up())
+        fail_display_lost(watched.name);
     // Not the display's fault: returning faults again, into the handler there was before.
     ::sigaction(signal, &watched.previous, nullptr);
 }
