@@ -483,7 +483,9 @@ class KeyboardPage(unittest.TestCase):
                 os.kill(web[0], signal.SIGKILL)
                 ended.append(web[0])
                 self.assertTrue(wait_until(lambda: len(self.loads()) == recovery + 1),
-                                f"the page did not come back: {self.loads()}")
+                                f"the page did not come back: {self.loads()}; web processes "
+                                f"{processes_named('WebKitWebProcess', launcher)}; standard "
+                                f"error {self.launch.lines()}")
                 load = self.loads()[-1]
                 self.assertEqual(load["location"], "http://localhost:3000/")
                 # The page scripts are there again.
