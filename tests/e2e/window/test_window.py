@@ -358,6 +358,23 @@ class OtherRuns(unittest.TestCase):
         x11.request_close(display, x11.wait_for_window(display, "Varnek"))
         self.assertEqual(launch.wait(), 0)
 
+    def test_server_that_ends_while_its_child_holds_the_pipes_leaves_no_zombie(self):
+        display = self.display()
+        app = test_app(self.root, "leave_a_child.js")
+        launch = self.launch(app, window_env(self.root, display, STAY_MS="4000"))
+        launch.wait_for_line(NAVIGATING)
+        child = int(harness.wait_for_file(app.resources / "child.pid"))
+        self.addCleanup(harness.stop_process, child)
+        entry = pathlib.Path(f"/proc/{launch.server_pid()}")
+        deadline = time.monotonic() + 15
+        while entry.exists() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertTrue(harness.process_alive(child), "the server's child ended too early")
+        self.assertFalse(entry.exists(), "the ended server was not collected")
+        self.assertIsNone(launch.process.poll(), "the window is still open")
+        x11.request_close(display, x11.wait_for_window(display, "Varnek"))
+        self.assertEqual(launch.wait(), 0)
+
     def test_lost_display_is_a_fatal_failure(self):
         display = self.display()
         app = test_app(self.root, "record_and_stay.js")
