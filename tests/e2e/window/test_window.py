@@ -222,7 +222,8 @@ class FullRun(unittest.TestCase):
             "channelFetch": {"resolved": None},
             # Refused whole, where the text cut at the NUL once answered "Command a".
             "nulCommand": {"rejected": "Malformed page call: a text holds U+0000"},
-            "nulArgument": {"rejected": "Malformed page call: a text holds U+0000"},
+            # A NUL in the arguments is no reason of its own: the ACL refuses the command.
+            "nulArgument": {"rejected": "Command plugin:fs|read_file not allowed by ACL"},
         }
         for key, value in expected.items():
             with self.subTest(key):
