@@ -10,6 +10,8 @@ import pathlib
 import struct
 import unittest
 
+from varnek_support import prerequisite
+
 BUILD = pathlib.Path(os.environ.get("VARNEK_WINDOWS_BUILD", ""))
 LAUNCHER = BUILD / "src" / "varnek.exe"
 
@@ -71,8 +73,8 @@ class PeImage:
 class ExecutableImage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        if not LAUNCHER.is_file():
-            raise unittest.SkipTest("VARNEK_WINDOWS_BUILD holds no Windows build")
+        prerequisite.require(LAUNCHER.is_file(),
+                             f"{LAUNCHER} (VARNEK_WINDOWS_BUILD names a cross build)")
         cls.image = PeImage(LAUNCHER.read_bytes())
 
     def test_windowed_subsystem_and_stack_reserve(self):
