@@ -31,7 +31,8 @@ CONTEXT_THREAD_NAME = "generated umbral context creation"
 CONTEXT_FAILURE_TEXT = "the generated Umbral `Context` panicked during creation"
 UNEXPECTED_ERROR_TEXT = "a result held an error where success was required"
 PAGE_GREEN, PAGE_YELLOW = "#1D6F42", "#F4C20D"
-DISPLAY_LOST_REPORT = r"^thread 'main' \(\d+\) panicked at src\\shell\\shell_runtime:138:5:$"
+# The site's line and column follow the call in the source; the shell's unit test checks them.
+DISPLAY_LOST_REPORT = r"^thread 'main' \(\d+\) panicked at src\\shell\\shell_runtime:\d+:\d+:$"
 DISPLAY_LOST_TEXT = "lost the connection to the display "
 
 

@@ -1,0 +1,48 @@
+#pragma once
+
+// A top-level window that hosts one web view: its class and style, and its size and position in
+// physical pixels from the spec's logical ones, at the DPI of the monitor it is on.
+
+#include "src/shell/backend.hpp"
+#include "src/shell/win32/com_ptr.hpp"
+#include "src/shell/win32/webview2_abi.hpp"
+
+#include <optional>
+#include <windows.h>
+
+namespace varnek::win32 {
+
+struct WindowLimits {
+    std::optional<double> min_width, min_height, max_width, max_height;
+};
+
+struct HostedWindow {
+    BackendWindowId id = 0;
+    HWND window = nullptr;
+    HICON icon = nullptr;
+    DWORD style = 0;
+    WindowLimits limits;
+    ComPtr<webview2::ICoreWebView2Controller> controller;
+    ComPtr<webview2::ICoreWebView2> web_view;
+};
+
+// Registers the class of the hosted windows, whose messages go to `procedure`.
+bool register_window_class(WNDPROC procedure);
+
+// Creates the window (not yet shown, nor placed) for `window`, which its procedure gets on
+// WM_NCCREATE as the creation parameter. False when it cannot be made.
+bool create_native_window(const WindowSpec& spec, HostedWindow& window);
+
+// Sizes and places the window as the spec asks, and sets its icon.
+void place_window(const WindowSpec& spec, HostedWindow& window);
+
+// Destroys the window's icon, once the window no longer shows it.
+void destroy_icon(HostedWindow& window);
+
+// WM_GETMINMAXINFO: only the limits that are set replace the system's own.
+void apply_limits(const HostedWindow& window, MINMAXINFO& info);
+
+// WM_DPICHANGED: takes the size and position that the system suggests for the new DPI.
+void follow_dpi_change(const HostedWindow& window, const RECT& suggested);
+
+} // namespace varnek::win32
