@@ -112,7 +112,7 @@ class Run:
             self.lines.pop()
 
     def server_pid(self):
-        """The process id of log line 7, or None."""
+        """The process id of the line SERVER_STARTED, or None."""
         for line in self.lines:
             if line.startswith(SERVER_STARTED) and line.endswith(")"):
                 return int(line[len(SERVER_STARTED) : -1])
