@@ -36,7 +36,7 @@ configure() {
 
 build() {
   cmake --build "$build" --target varnek fake_node varnek_alloc_failure os_probe webview2_abi_probe \
-    webview2_standin console_host
+    webview2_standin console_host window_remote
 }
 
 wine_tests() {
