@@ -40,6 +40,8 @@ DATA_FOLDER = f"C:\\users\\{getpass.getuser()}\\AppData\\Local\\com.varnek.app"
 SETTINGS_PUT = [("put_IsZoomControlEnabled", "false"), ("put_AreDevToolsEnabled", "false"),
                 ("put_IsScriptEnabled", "true")]
 MOVE_FOCUS_PROGRAMMATIC = "0"
+# Recoveries of a window's web view within any minute.
+RECOVERY_LIMIT = 3
 
 stack = contextlib.ExitStack()
 prefix = None
@@ -453,37 +455,40 @@ class ProcessFailures(unittest.TestCase):
                     "UMBRAL_STANDIN_MESSAGES": page_messages(*[(k, v) for k, v, _ in messages]),
                     "UMBRAL_STANDIN_PROCESS_FAILED": scenario,
                 })
-                self.addCleanup(launch.stop)
-                launch.wait_until(lambda: len(launch.calls("ProcessFailed")) == failures,
-                                  what=f"{failures} failures")
-                # Each web view that is back reports again, and is answered.
-                launch.wait_until(
-                    lambda: len(launch.calls("PostWebMessageAsJson")) == failures + 1
-                    - (1 if failures == 4 else 0),
-                    what="the page's reports answered")
-                x11.request_close(display, launch.window())
-                self.assertEqual(launch.wait(), 0)
-                record = launch.record()
-                calls = [entry["call"] for entry in record]
-                self.assertEqual(calls.count("Reload"), reloads)
-                self.assertEqual(calls.count("CreateCoreWebView2EnvironmentWithOptions"),
-                                 web_views)
-                self.assertEqual(calls.count("CreateCoreWebView2Controller"), web_views)
-                # Each new web view: its settings, its scripts, then the address it showed.
-                self.assertEqual(calls.count("get_Settings"), web_views)
-                self.assertEqual(calls.count("AddScriptToExecuteOnDocumentCreated"),
-                                 2 * web_views)
-                self.assertEqual(pairs(record, "Navigate"),
-                                 [[START_LOCATION]] + [[SERVER_URL]] * web_views)
-                for created in [i for i, c in enumerate(calls) if c == "get_Settings"][1:]:
-                    self.assertEqual(
-                        [c for c in calls[created:] if c in ("AddScriptToExecuteOnDocumentCreated",
-                                                              "Navigate")][:3],
-                        ["AddScriptToExecuteOnDocumentCreated"] * 2 + ["Navigate"])
-                for reply in pairs(record, "PostWebMessageAsJson"):
-                    self.assertEqual(json.loads(reply[0]), messages[0][2])
-                self.assertEqual(launch.lines()[4:], [h.SERVER_RUNNING, NAVIGATING])
-                self.assertFalse(launch.server_ended())
+                try:
+                    self.check_recovery(launch, messages[0][2], failures, reloads, web_views)
+                finally:
+                    launch.stop()
+
+    def check_recovery(self, launch, reply, failures, reloads, web_views):
+        launch.wait_until(lambda: len(launch.calls("ProcessFailed")) == failures,
+                          what=f"{failures} failures")
+        # Each web view that is back reports again, and is answered; past the budget, none is.
+        reports = 1 + min(failures, RECOVERY_LIMIT)
+        launch.wait_until(lambda: len(launch.calls("PostWebMessageAsJson")) == reports,
+                          what="the page's reports answered")
+        x11.request_close(display, launch.window())
+        self.assertEqual(launch.wait(), 0)
+        record = launch.record()
+        calls = [entry["call"] for entry in record]
+        self.assertEqual(calls.count("ProcessFailed"), failures)
+        self.assertEqual(calls.count("Reload"), reloads)
+        self.assertEqual(calls.count("CreateCoreWebView2EnvironmentWithOptions"), web_views)
+        self.assertEqual(calls.count("CreateCoreWebView2Controller"), web_views)
+        # Each new web view: its settings, its scripts, then the address it showed.
+        self.assertEqual(calls.count("get_Settings"), web_views)
+        self.assertEqual(calls.count("AddScriptToExecuteOnDocumentCreated"), 2 * web_views)
+        self.assertEqual(pairs(record, "Navigate"),
+                         [[START_LOCATION]] + [[SERVER_URL]] * web_views)
+        for created in [i for i, c in enumerate(calls) if c == "get_Settings"][1:]:
+            self.assertEqual(
+                [c for c in calls[created:]
+                 if c in ("AddScriptToExecuteOnDocumentCreated", "Navigate")][:3],
+                ["AddScriptToExecuteOnDocumentCreated"] * 2 + ["Navigate"])
+        self.assertEqual([json.loads(args[0]) for args in pairs(record, "PostWebMessageAsJson")],
+                         [reply] * reports)
+        self.assertEqual(launch.lines()[4:], [h.SERVER_RUNNING, NAVIGATING])
+        self.assertFalse(launch.server_ended())
 
 
 def set_registry(text):
@@ -539,24 +544,29 @@ class InstalledRuntime(unittest.TestCase):
             with self.subTest(places=places):
                 set_registry(runtime_entries(places))
                 launch = Launch(f"installed-{number}", standin=False)
-                self.addCleanup(launch.stop)
-                if serving is None:
-                    self.assertEqual(launch.wait(), 0)
-                    self.assertEqual(launch.lines()[4:], [h.SERVER_RUNNING, h.SHELL_FAILED + (
-                        'Display("the WebView2 runtime\'s EmbeddedBrowserWebView.dll cannot be '
-                        'loaded")')])
-                    continue
-                launch.wait_for_line(NAVIGATING)
-                (entry,) = launch.calls("CreateWebViewEnvironmentWithOptionsInternal")
-                path, check_running, kind, folder = entry["args"]
-                self.assertEqual(path.lower(), (real[serving] + "\\EBWebView\\x64\\"
-                                                "EmbeddedBrowserWebView.dll").lower())
-                # An installed runtime (kind 0), shared with other programs.
-                self.assertEqual((check_running, kind), ("true", "0"))
-                self.assertEqual(folder.lower(), DATA_FOLDER.lower())
-                self.assertEqual(launch.calls("GetAvailableCoreWebView2BrowserVersionString"), [])
-                x11.request_close(display, launch.window())
-                self.assertEqual(launch.wait(), 0)
+                try:
+                    self.check_installed(launch, real.get(serving))
+                finally:
+                    launch.stop()
+
+    def check_installed(self, launch, serving_folder):
+        if serving_folder is None:
+            self.assertEqual(launch.wait(), 0)
+            self.assertEqual(launch.lines()[4:], [h.SERVER_RUNNING, h.SHELL_FAILED + (
+                'Display("the WebView2 runtime\'s EmbeddedBrowserWebView.dll cannot be '
+                'loaded")')])
+            return
+        launch.wait_for_line(NAVIGATING)
+        (entry,) = launch.calls("CreateWebViewEnvironmentWithOptionsInternal")
+        path, check_running, kind, folder = entry["args"]
+        self.assertEqual(path.lower(), (serving_folder + "\\EBWebView\\x64\\"
+                                        "EmbeddedBrowserWebView.dll").lower())
+        # An installed runtime (kind 0), shared with other programs.
+        self.assertEqual((check_running, kind), ("true", "0"))
+        self.assertEqual(folder.lower(), DATA_FOLDER.lower())
+        self.assertEqual(launch.calls("GetAvailableCoreWebView2BrowserVersionString"), [])
+        x11.request_close(display, launch.window())
+        self.assertEqual(launch.wait(), 0)
 
 
 class HighScale(unittest.TestCase):
