@@ -61,6 +61,9 @@ format() {
   git ls-files -z '*.cpp' '*.hpp' '*.h' '*.c' | xargs -0 clang-format --dry-run --Werror
 }
 
+# Every prerequisite of every step must be there: the tools fail where they would skip.
+export VARNEK_REQUIRE_ALL=1
+
 steps=(setup configure build release_build release_unit_tests next_app unit_and_e2e_tests fuzz
        windows_tests format)
 

@@ -6,6 +6,7 @@
 #include "src/context/app_context.hpp"
 #include "src/context/assets/embedded_asset_table.hpp"
 #include "src/context/context_texts.hpp"
+#include "src/context/names.hpp"
 #include "src/context/permissions/authority.hpp"
 #include "src/context/permissions/catalogue_view.hpp"
 #include "src/context/window_icon.hpp"
@@ -40,7 +41,7 @@ T parsed_or_fail(Result<T, E> parsed) {
 }
 
 void fill_main_window(WindowSettings& window, std::string_view title) {
-    window.label = "main";
+    window.label = MAIN_WINDOW_LABEL;
     window.create = true;
     window.url = AppPath{path_from_text(MAIN_WINDOW_START_PATH)};
     window.title = title;

@@ -1,5 +1,5 @@
 #include "src/context/app_context.hpp"
-#include "src/launcher/names.hpp"
+#include "src/context/names.hpp"
 
 #include <cctype>
 #include <gtest/gtest.h>

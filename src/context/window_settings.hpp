@@ -5,6 +5,7 @@
 
 #include "platform/os/paths.hpp"
 #include "platform/url/url.hpp"
+#include "src/context/names.hpp"
 
 #include <array>
 #include <cstdint>
@@ -59,7 +60,7 @@ struct WindowEffects {
     friend bool operator==(const WindowEffects&, const WindowEffects&) = default;
 };
 
-inline constexpr std::string_view SHELL_DEFAULT_WINDOW_TITLE = "Umbral";
+inline constexpr std::string_view SHELL_DEFAULT_WINDOW_TITLE = SHELL_NAME;
 
 struct WindowSettings {
     std::string label = "main";

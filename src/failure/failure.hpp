@@ -12,7 +12,9 @@
 
 namespace varnek {
 
-// The source position of a fatal site, fixed at build time.
+// The site that a failure report names: a module path (`src\main`), a line and a column. The
+// launcher's sites are fixed values that the design gives (fatal_sites.hpp); the shell's own are
+// taken from the call that reports them (call_site.hpp).
 struct SourceLocation {
     std::string_view file;
     std::uint32_t line;

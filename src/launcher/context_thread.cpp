@@ -13,8 +13,7 @@ AppContext obtain_app_context() {
     auto thread = spawn_named_thread(std::string(CONTEXT_THREAD_NAME), CONTEXT_THREAD_STACK_SIZE,
                                      [] { return build_app_context(); });
     if (!thread)
-        fail_with_message("unable to create thread with 8MiB stack", thread.error(),
-                          CONTEXT_SOURCE_LOCATION);
+        fail_with_message(CONTEXT_THREAD_REFUSED_TEXT, thread.error(), CONTEXT_SOURCE_LOCATION);
     std::optional<AppContext> context = join_thread(std::move(thread).value());
     if (!context) {
         // The thread has written its own report.

@@ -3,7 +3,7 @@
 // The launcher's log lines, without their closing line feed. A "_PREFIX" text is followed by the
 // one inserted value; the numbers are the lines' places in the start-up story.
 
-#include "src/launcher/joined_text.hpp"
+#include "platform/base/joined_text.hpp"
 #include "src/launcher/names.hpp"
 
 #include <string_view>

@@ -9,8 +9,12 @@
 namespace varnek {
 
 Status<SetupError> setup_main_window(ShellApp& app) {
+    return setup_main_window_after(app, sleep_for);
+}
+
+Status<SetupError> setup_main_window_after(ShellApp& app, Pause pause) {
     // Blocks the UI thread on purpose: the window neither repaints nor reacts meanwhile.
-    sleep_for(NAVIGATION_DELAY);
+    pause(NAVIGATION_DELAY);
     std::optional<ShellWindow> window = find_shell_window(app, MAIN_WINDOW_LABEL);
     if (!window)
         return Unit{};

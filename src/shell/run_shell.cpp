@@ -1,6 +1,5 @@
 #include "src/shell/run_shell.hpp"
 
-#include "platform/os/stream.hpp"
 #include "src/shell/shell_runtime.hpp"
 
 #include <algorithm>
@@ -49,13 +48,6 @@ std::optional<ShellError> run_shell_on(std::shared_ptr<ShellBackend> backend, Sh
                          builder.setup_hook());
     backend->run(runtime);
     return std::nullopt;
-}
-
-ShellError build_and_run_shell(ShellBuilder builder, AppContext context) {
-    if (auto error = run_shell_on(make_shell_backend(), std::move(builder), std::move(context)))
-        return std::move(*error);
-    // The last window has closed: an ordinary quit.
-    exit_process(0);
 }
 
 } // namespace varnek

@@ -1,6 +1,6 @@
 #include "src/shell/shell_runtime.hpp"
 
-#include "src/failure/failure.hpp"
+#include "src/failure/call_site.hpp"
 #include "src/shell/first_location.hpp"
 #include "src/shell/page_bridge.hpp"
 #include "src/shell/shell_app.hpp"
@@ -10,11 +10,9 @@
 namespace varnek {
 namespace {
 
-// The shell's own fatal site: a configured window that cannot be made, or a failed setup hook.
-constexpr SourceLocation SHELL_SETUP_SOURCE_LOCATION{"src\\shell\\shell_runtime", 29, 5};
+// The shell's own fatal sites are named by the calls below that report them.
+constexpr SiteModule SHELL_RUNTIME_MODULE{"src\\shell\\shell_runtime"};
 constexpr std::string_view SETUP_FAILURE_TEXT = "Failed to setup app: ";
-// A display lost while the loop runs (its server ended, or the connection broke).
-constexpr SourceLocation DISPLAY_LOST_SOURCE_LOCATION{"src\\shell\\shell_runtime", 138, 5};
 constexpr std::string_view DISPLAY_LOST_TEXT = "lost the connection to the display ";
 
 // The page API on the global object, for configurations that ask for it.
@@ -27,9 +25,10 @@ constexpr std::string_view GLOBAL_API_SCRIPT = R"js((() => {
     });
 })();)js";
 
+// A configured window that cannot be made, or a failed setup hook.
 [[noreturn]] void fail_setup(const ShellError& error) {
     const std::string message = std::string(SETUP_FAILURE_TEXT) + shell_error_display_text(error);
-    fail_with_message(message, SHELL_SETUP_SOURCE_LOCATION);
+    fail_with_message(message, SHELL_RUNTIME_MODULE);
 }
 
 WindowSpec window_spec(const WindowSettings& settings) {
@@ -142,9 +141,9 @@ void ShellRuntime::window_closed(BackendWindowId window) {
     windows_.remove(window);
 }
 
+// A display lost while the loop runs (its server ended, or the connection broke).
 void ShellRuntime::display_lost(std::string_view display) {
-    fail_with_message(std::string(DISPLAY_LOST_TEXT) + std::string(display),
-                      DISPLAY_LOST_SOURCE_LOCATION);
+    fail_with_message(std::string(DISPLAY_LOST_TEXT) + std::string(display), SHELL_RUNTIME_MODULE);
 }
 
 std::optional<ShellWindow> find_shell_window(ShellApp& app, std::string_view label) {

@@ -3,6 +3,8 @@
 #include "src/shell/shell_runtime.hpp"
 #include "src/shell/testing/fake_backend.hpp"
 
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <thread>
@@ -27,6 +29,28 @@ Status<SetupError> recording_hook(ShellApp& app) {
 
 Status<SetupError> failing_hook(ShellApp&) {
     return Err{SetupError{"boom"}};
+}
+
+// The site that a shell report names must stand on the fail_with_message call in
+// src/shell/shell_runtime.cpp that wrote it.
+void expect_site_on_its_call(const std::string& report) {
+    const std::string head = ") panicked at src\\shell\\shell_runtime:";
+    const auto at = report.find(head);
+    ASSERT_NE(at, std::string::npos) << report;
+    unsigned line = 0;
+    unsigned column = 0;
+    ASSERT_EQ(std::sscanf(report.c_str() + at + head.size(), "%u:%u:\n", &line, &column), 2)
+        << report;
+    std::ifstream source(VARNEK_SOURCE_ROOT "/src/shell/shell_runtime.cpp");
+    std::string text;
+    for (unsigned read = 0; read < line; ++read)
+        ASSERT_TRUE(std::getline(source, text)) << "no line " << line;
+    constexpr std::string_view call = "fail_with_message(";
+    const auto name = text.find(call);
+    ASSERT_NE(name, std::string::npos) << "line " << line << ": " << text;
+    // GCC names the call by its parenthesis, clang by the name's first letter.
+    EXPECT_GE(column, name + 1) << text;
+    EXPECT_LE(column, name + call.size()) << text;
 }
 
 class ShellRun : public ::testing::Test {
@@ -120,8 +144,7 @@ TEST_F(ShellRun, SetupFailuresAreFatalWithTheShellsText) {
         ::testing::internal::CaptureStderr();
         EXPECT_THROW(run(program_builder(c.hook)), FatalUnwind);
         const std::string report = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(report.find(") panicked at src\\shell\\shell_runtime:"), std::string::npos)
-            << report;
+        expect_site_on_its_call(report);
         EXPECT_NE(report.find("\n" + c.message + "\n"), std::string::npos) << report;
     }
 }
@@ -158,7 +181,7 @@ TEST_F(ShellRun, ALostDisplayIsAFatalFailureNamingIt) {
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(run(program_builder()), FatalUnwind);
     const std::string report = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(report.find(") panicked at src\\shell\\shell_runtime:"), std::string::npos) << report;
+    expect_site_on_its_call(report);
     EXPECT_NE(report.find("\nlost the connection to the display :7\n"), std::string::npos)
         << report;
 }

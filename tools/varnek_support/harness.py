@@ -204,3 +204,50 @@ def wait_for_file(path, timeout=10.0):
             return path.read_text()
         time.sleep(0.05)
     raise AssertionError(f"{path} was not written")
+
+
+class Background:
+    """A program running in the background with its standard error going to a file, and waits
+    on what it shows."""
+
+    def __init__(self, stderr_path):
+        self.stderr_path = pathlib.Path(stderr_path)
+        self.process = None
+
+    def start(self, command, env, cwd=None):
+        with open(self.stderr_path, "wb") as stderr:
+            self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=stderr, env=env,
+                                            cwd=cwd)
+
+    def lines(self):
+        return Run(0, self.stderr_path.read_text("utf-8")).lines
+
+    def poll(self, find, timeout=60.0):
+        """find()'s first non-empty answer; None once the timeout passes or the program ends
+        without one."""
+        deadline = time.monotonic() + timeout
+        while True:
+            # Asked after the program's end is seen, so that what it showed last still counts.
+            ended = self.process.poll() is not None
+            found = find()
+            if found or ended or time.monotonic() >= deadline:
+                return found or None
+            time.sleep(0.1)
+
+    def wait_until(self, find, timeout=60.0, what="the condition"):
+        found = self.poll(find, timeout)
+        if not found:
+            raise AssertionError(f"{what} did not come; standard error: {self.lines()}")
+        return found
+
+    def wait_for_line(self, line, timeout=60.0):
+        self.wait_until(lambda: line in self.lines(), timeout, repr(line))
+
+    def wait(self, timeout=60):
+        return self.process.wait(timeout=timeout)
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()

@@ -12,11 +12,24 @@ import shutil
 import subprocess
 import tempfile
 
+from varnek_support import prerequisite
+
 BUILD = pathlib.Path(os.environ.get("VARNEK_WINDOWS_BUILD", ""))
 WINE = os.environ.get("VARNEK_WINE", "/usr/lib/wine/wine64")
 LAUNCHER = BUILD / "src" / "varnek.exe"
 PROGRAMS = BUILD / "tests" / "e2e" / "wine" / "programs"
 FAKE_NODE = PROGRAMS / "node.exe"
+
+
+def require(*programs, display=False):
+    """Wine, the named programs of the Windows build and, with display, Xvfb; a failure or skip
+    names what is missing (prerequisite.require)."""
+    prerequisite.require(os.access(WINE, os.X_OK), f"Wine ({WINE}; set VARNEK_WINE)")
+    if display:
+        prerequisite.require(shutil.which("Xvfb"), "Xvfb")
+    for program in programs:
+        prerequisite.require(program.is_file(), f"{program} (VARNEK_WINDOWS_BUILD names a "
+                             "cross build with the Wine test programs)")
 
 
 def wine_env(prefix, extra=None, drop=()):

@@ -16,12 +16,15 @@ namespace gtk {
 namespace {
 
 // Keeps the handler that existed at document start, so a page cannot swap it later.
-constexpr std::string_view PAGE_TRANSPORT = R"js((() => {
-    const channel = window.webkit.messageHandlers.umbral;
+constexpr std::string_view transport_head = R"js((() => {
+    const channel = window.webkit.messageHandlers.)js";
+constexpr std::string_view transport_tail = R"js(;
     return (text) => channel.postMessage(text).then(String, (error) => {
         throw error instanceof Error ? error.message : String(error);
     });
 })())js";
+constexpr std::string_view PAGE_TRANSPORT =
+    joined_text<transport_head, MESSAGE_HANDLER, transport_tail>;
 
 std::optional<Path> absolute_from_env(const char* name) {
     const char* value = std::getenv(name);

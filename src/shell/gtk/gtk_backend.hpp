@@ -2,6 +2,8 @@
 
 // The GTK 3 + WebKitGTK 4.1 backend of the window shell.
 
+#include "platform/base/joined_text.hpp"
+#include "src/context/names.hpp"
 #include "src/shell/backend.hpp"
 #include "src/shell/loop_failure.hpp"
 
@@ -13,6 +15,10 @@
 #include <webkit2/webkit2.h>
 
 namespace varnek::gtk {
+
+// The name under which pages reach the native side, in the page transport and the content
+// manager alike.
+inline constexpr std::string_view MESSAGE_HANDLER = SHELL_NAME_LOWER;
 
 // Releases a GObject reference.
 struct ObjectUnref {

@@ -10,8 +10,8 @@
 namespace varnek::gtk {
 namespace {
 
-// The name under which pages reach the native side; PAGE_TRANSPORT names it too.
-constexpr const char* MESSAGE_HANDLER = "umbral";
+constexpr std::string_view message_signal_head = "script-message-with-reply-received::";
+constexpr std::string_view MESSAGE_SIGNAL = joined_text<message_signal_head, MESSAGE_HANDLER>;
 
 gint pixels(double logical) {
     return static_cast<gint>(std::lround(logical));
@@ -101,7 +101,7 @@ Result<BackendWindowId, ShellError> GtkShellBackend::create_window(const WindowS
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(
-            content, MESSAGE_HANDLER, nullptr)) {
+            content, MESSAGE_HANDLER.data(), nullptr)) {
         g_object_unref(content);
         return Err{
             shell_errors::WindowCreation{spec.label, "cannot register the page message handler"}};
@@ -146,8 +146,7 @@ Result<BackendWindowId, ShellError> GtkShellBackend::create_window(const WindowS
     record->window = widget;
     record->view = view;
     record->content = content;
-    g_signal_connect(content, "script-message-with-reply-received::umbral",
-                     G_CALLBACK(on_script_message), record.get());
+    g_signal_connect(content, MESSAGE_SIGNAL.data(), G_CALLBACK(on_script_message), record.get());
     g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), record.get());
 

@@ -31,7 +31,8 @@ CONTEXT_THREAD_NAME = "generated umbral context creation"
 CONTEXT_FAILURE_TEXT = "the generated Umbral `Context` panicked during creation"
 UNEXPECTED_ERROR_TEXT = "a result held an error where success was required"
 PAGE_GREEN, PAGE_YELLOW = "#1D6F42", "#F4C20D"
-DISPLAY_LOST_REPORT = r"^thread 'main' \(\d+\) panicked at src\\shell\\shell_runtime:138:5:$"
+# The site's line and column follow the call in the source; the shell's unit test checks them.
+DISPLAY_LOST_REPORT = r"^thread 'main' \(\d+\) panicked at src\\shell\\shell_runtime:\d+:\d+:$"
 DISPLAY_LOST_TEXT = "lost the connection to the display "
 
 
@@ -72,40 +73,18 @@ def window_env(root, display, **changes):
     return env
 
 
-class Launch:
-    """The launcher running in the background, its standard error going to a file."""
+class Launch(harness.Background):
+    """The launcher running in the background."""
 
     def __init__(self, app, env, binary=None):
+        super().__init__(app.dir.parent / "stderr.txt")
         if binary:
             shutil.copy2(binary, app.executable)
-        self.stderr_path = app.dir.parent / "stderr.txt"
         self.reports_path = pathlib.Path(env.get("UMBRAL_TEST_REPORTS", app.dir / "none"))
-        with open(self.stderr_path, "wb") as stderr:
-            self.process = subprocess.Popen(
-                harness.RUNNER + [str(app.executable)], stdin=subprocess.DEVNULL,
-                stdout=subprocess.DEVNULL, stderr=stderr, env=env, cwd="/")
-
-    def lines(self):
-        return harness.Run(0, self.stderr_path.read_text("utf-8")).lines
+        self.start(harness.RUNNER + [str(app.executable)], env, cwd="/")
 
     def server_pid(self):
         return harness.Run(0, self.stderr_path.read_text("utf-8")).server_pid()
-
-    def _poll(self, find, timeout):
-        """find()'s first non-empty answer; None once the timeout passes or the launcher ends."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = find()
-            if found:
-                return found
-            if self.process.poll() is not None:
-                break
-            time.sleep(0.1)
-        return None
-
-    def wait_for_line(self, line, timeout=60.0):
-        if not self._poll(lambda: line in self.lines(), timeout):
-            raise AssertionError(f"{line!r} not written; standard error: {self.lines()}")
 
     def reports(self):
         if not self.reports_path.exists():
@@ -113,18 +92,16 @@ class Launch:
         return [json.loads(line) for line in self.reports_path.read_text().splitlines()]
 
     def wait_for_report(self, kind, timeout=60.0):
-        found = self._poll(lambda: [r for r in self.reports() if r["kind"] == kind], timeout)
+        found = self.poll(lambda: [r for r in self.reports() if r["kind"] == kind], timeout)
         if not found:
             raise AssertionError(f"no {kind!r} report; reports: {self.reports()}")
         return found[0]
 
     def wait(self, timeout=30):
-        return self.process.wait(timeout=timeout)
+        return super().wait(timeout)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        super().stop()
         pid = self.server_pid()
         if pid is not None:
             harness.stop_process(pid)
@@ -330,7 +307,10 @@ class OtherRuns(unittest.TestCase):
         app = test_app(self.root, "chatty_server.js")
         launch = self.launch(app, window_env(self.root, display))
         launch.wait_for_line(NAVIGATING, timeout=90)
-        time.sleep(10)
+        # Two hundred lines to each stream after the first mebibyte: ten seconds of talk.
+        count = app.resources / "chatty_count"
+        launch.wait_until(lambda: count.exists() and int(count.read_text() or 0) >= 200,
+                          what="two hundred lines of the server")
         pid = launch.server_pid()
         self.assertTrue(harness.process_alive(pid), "the server ended on its own output")
         with urllib.request.urlopen("http://127.0.0.1:3000/", timeout=10) as answer:

@@ -11,6 +11,7 @@ import struct
 import unittest
 
 import pefile
+from varnek_support import prerequisite
 
 BUILD = pathlib.Path(os.environ.get("VARNEK_WINDOWS_BUILD", ""))
 LAUNCHER = BUILD / "src" / "varnek.exe"
@@ -32,8 +33,8 @@ def resources(image, kind):
 class ExecutableImage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        if not LAUNCHER.is_file():
-            raise unittest.SkipTest("VARNEK_WINDOWS_BUILD holds no Windows build")
+        prerequisite.require(LAUNCHER.is_file(),
+                             f"{LAUNCHER} (VARNEK_WINDOWS_BUILD names a cross build)")
         cls.image = pefile.PE(str(LAUNCHER), fast_load=True)
         cls.image.parse_data_directories(
             directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])

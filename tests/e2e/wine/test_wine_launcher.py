@@ -45,8 +45,7 @@ prefix = None
 
 def setUpModule():
     global prefix
-    if not LAUNCHER.is_file() or not FAKE_NODE.is_file():
-        raise unittest.SkipTest("VARNEK_WINDOWS_BUILD holds no Windows build with test programs")
+    wine.require(LAUNCHER, FAKE_NODE, ALLOC_FAILURE, OS_PROBE, ABI_PROBE)
     # Every test shares one prefix.
     prefix = stack.enter_context(wine.wine_prefix("varnek-wine-"))
 

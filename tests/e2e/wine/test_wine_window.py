@@ -50,8 +50,7 @@ display = None
 
 def setUpModule():
     global prefix, display
-    if not LAUNCHER.is_file() or not STANDIN.is_file():
-        raise unittest.SkipTest("VARNEK_WINDOWS_BUILD holds no Windows build with test programs")
+    wine.require(LAUNCHER, STANDIN, CONSOLE_HOST, WINDOW_REMOTE, display=True)
     display = stack.enter_context(x11.xvfb())
     prefix = stack.enter_context(wine.wine_prefix("varnek-wine-window-", {"DISPLAY": display}))
 
@@ -76,12 +75,12 @@ def envelope(number, call):
                       separators=(",", ":"))
 
 
-class Launch:
-    """varnek.exe with the stand-in beside it, under C:\\apps\\<name>, started in the background
-    with its standard error going to a file."""
+class Launch(h.Background):
+    """varnek.exe with the stand-in beside it, under C:\\apps\\<name>, started in the background."""
 
     def __init__(self, name, scenario=None, script="sleep 60\n", standin=True, start=True):
         self.dir = prefix / "drive_c" / "apps" / name
+        super().__init__(self.dir / "stderr.txt")
         shutil.rmtree(self.dir, ignore_errors=True)
         self.resources = self.dir / "resources"
         (self.resources / "node-portable").mkdir(parents=True)
@@ -94,19 +93,11 @@ class Launch:
         self.script = self.windows_dir + "\\resources\\server.js"
         self.runtime = self.windows_dir + "\\resources\\node-portable\\node.exe"
         self.record_path = self.dir / "standin.jsonl"
-        self.stderr_path = self.dir / "stderr.txt"
         env = {"UMBRAL_STANDIN_RECORD": self.windows_dir + "\\standin.jsonl"}
         env.update(scenario or {})
         self.env = wine_env(env)
-        if not start:
-            return
-        with open(self.stderr_path, "wb") as stderr:
-            self.process = subprocess.Popen(
-                [WINE, self.windows_dir + "\\varnek.exe"], env=self.env,
-                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr)
-
-    def lines(self):
-        return h.Run(0, self.stderr_path.read_text("utf-8")).lines
+        if start:
+            self.start([WINE, self.windows_dir + "\\varnek.exe"], self.env)
 
     def record(self):
         if not self.record_path.exists():
@@ -116,30 +107,8 @@ class Launch:
     def calls(self, name):
         return [entry for entry in self.record() if entry["call"] == name]
 
-    def wait_until(self, found, timeout=60.0, what="the condition"):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            value = found()
-            if value:
-                return value
-            if self.process.poll() is not None:
-                break
-            time.sleep(0.1)
-        raise AssertionError(f"{what} did not come; standard error: {self.lines()}")
-
-    def wait_for_line(self, line):
-        self.wait_until(lambda: line in self.lines(), what=repr(line))
-
     def window(self):
         return x11.wait_for_window(display, "Varnek")
-
-    def wait(self, timeout=60):
-        return self.process.wait(timeout=timeout)
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
 
     def server_ended(self):
         return (self.resources / "fake_node_ended").exists()
