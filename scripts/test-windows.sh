@@ -41,12 +41,14 @@ configure() {
 
 build() {
   cmake --build "$build" --target varnek fake_node varnek_alloc_failure os_probe webview2_abi_probe \
-    webview2_standin console_host
+    webview2_standin console_host window_remote
 }
 
+# Debian's interpreter, which sees the Debian Python packages that scripts/setup.sh installs
+# (pefile); a python3 found earlier on PATH may not.
 wine_tests() {
-  VARNEK_WINDOWS_BUILD="$build" PYTHONPATH="$root/tools" python3 -m unittest discover -s "$root/tests/e2e/wine" \
-    -p 'test_*.py' -v
+  VARNEK_WINDOWS_BUILD="$build" PYTHONPATH="$root/tools" /usr/bin/python3 -m unittest discover \
+    -s "$root/tests/e2e/wine" -p 'test_*.py' -v
 }
 
 for step in configure build wine_tests; do
