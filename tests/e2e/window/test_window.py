@@ -496,29 +496,33 @@ class KeyboardPage(unittest.TestCase):
     def test_a_killed_web_process_comes_back_within_the_budget(self):
         self.launch.wait_for_report("ready")
         launcher = self.launch.process.pid
-        ended = []
+        killed = []
+
+        def web_processes():
+            # A killed process may take a moment to end; only the others count.
+            return [pid for pid in processes_named("WebKitWebProcess", launcher)
+                    if pid not in killed]
+
+        def kill_the_web_process():
+            web = web_processes()
+            self.assertEqual(len(web), 1, web)
+            os.kill(web[0], signal.SIGKILL)
+            killed.append(web[0])
+
         # The window's budget: three recoveries within any minute.
         for recovery in range(1, 4):
             with self.subTest(recovery=recovery):
-                web = processes_named("WebKitWebProcess", launcher)
-                self.assertEqual(len(web), 1, web)
-                os.kill(web[0], signal.SIGKILL)
-                ended.append(web[0])
+                kill_the_web_process()
                 self.assertTrue(wait_until(lambda: len(self.loads()) == recovery + 1),
                                 f"the page did not come back: {self.loads()}; web processes "
-                                f"{processes_named('WebKitWebProcess', launcher)}; standard "
-                                f"error {self.launch.lines()}")
+                                f"{web_processes()}; standard error {self.launch.lines()}")
                 load = self.loads()[-1]
                 self.assertEqual(load["location"], "http://localhost:3000/")
                 # The page scripts are there again.
                 self.assertEqual(load["bridge"], "object")
         # The fourth within the minute: the window stays as it is, without a web process.
-        web = processes_named("WebKitWebProcess", launcher)
-        self.assertEqual(len(web), 1, web)
-        self.assertNotIn(web[0], ended)
-        os.kill(web[0], signal.SIGKILL)
-        self.assertIsNone(wait_until(lambda: processes_named("WebKitWebProcess", launcher),
-                                     timeout=3))
+        kill_the_web_process()
+        self.assertIsNone(wait_until(web_processes, timeout=3))
         self.assertEqual(len(self.loads()), 4)
         self.assertIsNone(self.launch.process.poll())
         self.close_and_check_the_end()
