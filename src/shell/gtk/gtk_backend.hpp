@@ -38,6 +38,7 @@ struct GtkShellWindow {
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content = nullptr; // owned by the view
     RecoveryBudget recoveries;                   // of the view's ended web processes
+    std::string navigated_to;                    // the address of the last navigation asked for
 };
 
 struct ReplyUnref {

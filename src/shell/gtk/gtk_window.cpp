@@ -80,18 +80,19 @@ WebKitSettings* web_view_settings(const WindowSpec& spec) {
 
 // A web process that ended on its own (a crash, the memory limit) leaves the page's last frame
 // frozen: loading again the address the view showed brings the page back, as often as the
-// window's budget allows; past it the window stays as it is.
+// window's budget allows; past it the window stays as it is. A process that ends right after a
+// navigation may do so before the view has heard of the page: then the navigation's address is
+// the one it showed.
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                gpointer data) {
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
         return;
-    const char* uri = webkit_web_view_get_uri(view);
-    if (uri == nullptr || *uri == '\0')
-        return;
     auto* window = static_cast<GtkShellWindow*>(data);
-    if (!window->recoveries.take(RecoveryBudget::Clock::now()))
+    const char* uri = webkit_web_view_get_uri(view);
+    // Copied: loading replaces the text that uri points to.
+    const std::string address = uri != nullptr && *uri != '\0' ? uri : window->navigated_to;
+    if (address.empty() || !window->recoveries.take(RecoveryBudget::Clock::now()))
         return;
-    const std::string address(uri); // loading replaces the text that uri points to
     webkit_web_view_load_uri(view, address.c_str());
 }
 
@@ -212,7 +213,8 @@ Status<NavigationRefusal> GtkShellBackend::navigate(BackendWindowId id, std::str
     const auto found = windows_.find(id);
     if (found == windows_.end())
         return Err{NavigationRefusal{true, {}}};
-    webkit_web_view_load_uri(found->second->view, std::string(url).c_str());
+    found->second->navigated_to = url;
+    webkit_web_view_load_uri(found->second->view, found->second->navigated_to.c_str());
     return Unit{};
 }
 
