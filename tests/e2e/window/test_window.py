@@ -537,10 +537,12 @@ class DisplayLostDuringTheWindowPhase(unittest.TestCase):
     """The X server ended at moments from log line 8 to the page's first report, each run on an
     Xvfb of its own: every moment ends the process with status 101 and the one report."""
 
-    # (name, the line or report the moment counts from, seconds after it)
+    # (name, the line the moment counts from or CONNECTED, seconds after it)
+    CONNECTED = "the shell's connection to the X server"
     MOMENTS = [
-        ("in gtk_init", harness.SERVER_RUNNING, 0.05),
-        ("late in gtk_init", harness.SERVER_RUNNING, 0.2),
+        ("as gtk_init connects", CONNECTED, 0.0),
+        ("in gtk_init", CONNECTED, 0.1),
+        ("late in gtk_init", CONNECTED, 0.2),
         ("as the window is made", harness.SERVER_RUNNING, 0.4),
         ("while the hook sleeps", harness.SERVER_RUNNING, 0.8),
         ("late in the hook's second", harness.SERVER_RUNNING, 1.2),
@@ -548,14 +550,30 @@ class DisplayLostDuringTheWindowPhase(unittest.TestCase):
         ("while the page loads", NAVIGATING, 0.2),
     ]
 
+    @staticmethod
+    def x_clients(display):
+        """How many connections the X server of display has accepted and holds (this test's
+        network namespace is its own, and nothing else connects)."""
+        socket_name = f"/tmp/.X11-unix/X{display[1:]}"
+        count = 0
+        for line in pathlib.Path("/proc/net/unix").read_text().splitlines()[1:]:
+            fields = line.split()
+            # St 03: connected; the listening sockets are unconnected.
+            if len(fields) == 8 and fields[5] == "03" and fields[7].lstrip("@") == socket_name:
+                count += 1
+        return count
+
     def test_each_moment_ends_with_one_report(self):
         for name, mark, delay in self.MOMENTS:
             with self.subTest(name), harness.temporary_root() as root, x11.xvfb() as display:
                 app = test_app(root)
                 launch = Launch(app, window_env(root, display))
                 try:
-                    self.assertTrue(wait_until(lambda: mark in launch.lines(), step=0.005),
-                                    launch.lines())
+                    if mark == self.CONNECTED:
+                        reached = lambda: self.x_clients(display) > 0  # noqa: E731
+                    else:
+                        reached = lambda: mark in launch.lines()  # noqa: E731
+                    self.assertTrue(wait_until(reached, step=0.005), launch.lines())
                     time.sleep(delay)
                     kill_display_servers()
                     status = launch.wait(timeout=60)
