@@ -5,56 +5,89 @@
 #include <new>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace varnek {
 namespace {
 
 constexpr std::size_t read_size = 16 * 1024;
 
+// The two pipes, then the child's pidfd, which becomes readable once the child has ended.
+constexpr std::size_t exit_slot = 2;
+
 struct Drain {
-    UniqueFd streams[2];
+    UniqueFd watched[3];
     std::optional<pid_t> reaped;
 };
 
-void read_until_ended(UniqueFd (&streams)[2]) noexcept {
+// The system call itself: glibc's wrapper is younger than the kernel's call. An empty descriptor
+// where the kernel has none.
+UniqueFd open_exit_watch(pid_t pid) noexcept {
+#ifdef SYS_pidfd_open
+    const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+    if (fd >= 0)
+        return UniqueFd(static_cast<int>(fd));
+#endif
+    (void)pid;
+    return UniqueFd();
+}
+
+// Only this child: any other child of the process belongs to someone else's wait.
+void collect(pid_t pid) noexcept {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Reads and discards until every watched descriptor has ended, collecting the child as soon as
+// its pidfd reports the exit. False when polling failed and the rest was given up.
+bool discard_until_ended(Drain& drain) noexcept {
     char buffer[read_size];
-    pollfd watched[2];
+    pollfd polled[3];
+    std::size_t slots[3];
     for (;;) {
         nfds_t count = 0;
-        for (UniqueFd& stream : streams)
-            if (stream)
-                watched[count++] = pollfd{stream.get(), POLLIN, 0};
+        for (std::size_t slot = 0; slot < 3; ++slot)
+            if (drain.watched[slot]) {
+                slots[count] = slot;
+                polled[count++] = pollfd{drain.watched[slot].get(), POLLIN, 0};
+            }
         if (count == 0)
-            return;
-        if (::poll(watched, count, -1) < 0) {
+            return true;
+        if (::poll(polled, count, -1) < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            return false;
         }
         for (nfds_t i = 0; i < count; ++i) {
-            if (watched[i].revents == 0)
+            if (polled[i].revents == 0)
                 continue;
-            const ssize_t got = ::read(watched[i].fd, buffer, sizeof buffer);
+            UniqueFd& watched = drain.watched[slots[i]];
+            if (slots[i] == exit_slot) {
+                // Ended: collected now, whoever still holds the pipes.
+                collect(*drain.reaped);
+                watched.reset();
+                continue;
+            }
+            const ssize_t got = ::read(watched.get(), buffer, sizeof buffer);
             if (got > 0 || (got < 0 && (errno == EINTR || errno == EAGAIN)))
                 continue;
             // The end of the stream (or an error that ends it): every writer has closed it.
-            for (UniqueFd& stream : streams)
-                if (stream.get() == watched[i].fd)
-                    stream.reset();
+            watched.reset();
         }
     }
 }
 
 void* run_drain(void* argument) {
     const std::unique_ptr<Drain> drain(static_cast<Drain*>(argument));
-    read_until_ended(drain->streams);
-    if (drain->reaped && !drain->streams[0] && !drain->streams[1]) {
-        // Only this child: any other child of the process belongs to someone else's wait.
-        int status = 0;
-        while (::waitpid(*drain->reaped, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    if (drain->reaped)
+        drain->watched[exit_slot] = open_exit_watch(*drain->reaped);
+    const bool watched_exit = static_cast<bool>(drain->watched[exit_slot]);
+    // Without a pidfd the exit can only be waited for once both pipes have ended.
+    if (discard_until_ended(*drain) && drain->reaped && !watched_exit)
+        collect(*drain->reaped);
     return nullptr;
 }
 
@@ -64,8 +97,8 @@ bool start_output_drain(UniqueFd output, UniqueFd error, std::optional<pid_t> re
     std::unique_ptr<Drain> drain(new (std::nothrow) Drain{});
     if (!drain)
         return false;
-    drain->streams[0] = std::move(output);
-    drain->streams[1] = std::move(error);
+    drain->watched[0] = std::move(output);
+    drain->watched[1] = std::move(error);
     drain->reaped = reaped;
 
     pthread_attr_t attributes;

@@ -10,8 +10,10 @@
 namespace varnek {
 
 // Reads and discards whatever arrives on either descriptor until both have ended (an absent one
-// counts as ended), then, when `reaped` names a child, waits for that child's exit alone. Runs on
-// a thread of its own; false, with the descriptors closed, when no thread could be started.
+// counts as ended). When `reaped` names a child, waits for that child's exit alone: as soon as it
+// ends where the kernel gives a pidfd to watch beside the pipes (a child of its own may hold them
+// long after), otherwise once both pipes have ended. Runs on a thread of its own; false, with the
+// descriptors closed, when no thread could be started.
 bool start_output_drain(UniqueFd output, UniqueFd error, std::optional<pid_t> reaped) noexcept;
 
 } // namespace varnek

@@ -205,6 +205,27 @@ TEST(ReleaseProcess, DrainsBothPipesThenCollectsTheChild) {
     EXPECT_EQ(folder.read("report"), "written\n");
 }
 
+TEST(ReleaseProcess, CollectsTheChildWhileItsOwnChildHoldsThePipes) {
+    TempFolder folder;
+    ProcessSpec spec = shell("sleep 30 & echo $! > grandchild");
+    spec.working_folder = folder.path();
+    spec.standard_output = StreamMode::Pipe;
+    spec.standard_error = StreamMode::Pipe;
+    auto child = start_process(spec);
+    ASSERT_TRUE(child.ok());
+    const auto pid = static_cast<pid_t>(process_id(child.value()));
+    release_process(std::move(child).value());
+    bool listed = true;
+    for (int i = 0; i < 500 && listed; ++i) {
+        sleep_for(std::chrono::milliseconds(10));
+        listed = process_listed(pid);
+    }
+    const pid_t grandchild = std::stoi(folder.read("grandchild"));
+    EXPECT_TRUE(process_listed(grandchild)) << "the pipes' last writer ended too early";
+    EXPECT_FALSE(listed) << "the ended child was not collected";
+    ::kill(grandchild, SIGKILL);
+}
+
 TEST(ReleaseProcess, TakesNoOtherChildsExit) {
     auto first = start_process(shell("exit 3"));
     ASSERT_TRUE(first.ok());

@@ -57,6 +57,9 @@ PageReply CommandRouter::run(std::string_view command, const nlohmann::json& arg
         const auto handler = plugin.handlers.find(command_name);
         if (handler == plugin.handlers.end())
             break;
+        // A body hands its texts to calls that end a text at its first NUL (a path, above all).
+        if (holds_nul_text(args))
+            return refuse(std::string(NUL_IN_TEXT));
         auto result = handler->second(args);
         if (!result)
             return refuse(std::move(result).error());

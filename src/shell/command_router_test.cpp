@@ -44,10 +44,11 @@ TEST(CommandRouter, WithNothingGrantedEveryCommandIsRefused) {
         {"{", {false, "Malformed page call: not a JSON text"}},
         // Refused whole, not as "Command a" cut at the NUL.
         {call(R"(a\u0000b)"), {false, "Malformed page call: a text holds U+0000"}},
+        // A NUL in the arguments changes nothing where no body runs.
         {call("plugin:fs|read_file", R"({"path":"/etc\u0000/x"})"),
-         {false, "Malformed page call: a text holds U+0000"}},
-        {call("plugin:__umbral|fetch_channel_data", R"({"id":1,"x":"\u0000"})"),
-         {false, "Malformed page call: a text holds U+0000"}},
+         {false, "Command plugin:fs|read_file not allowed by ACL"}},
+        {call("greet", R"({"k\u0000":1})"), {false, "Command greet not found"}},
+        {call("plugin:__umbral|fetch_channel_data", R"({"id":1,"x":"\u0000"})"), {true, "null"}},
         {"\xEF\xBB\xBF" + call("greet"), {false, "Malformed page call: not a JSON text"}},
     };
     for (const auto& [message, expected] : cases)
@@ -76,6 +77,10 @@ TEST(CommandRouter, GrantedCommandsRunTheirBodyOrAreNotFound) {
     CommandRouter router(authority, plugins);
     const std::pair<std::string, Expect> cases[] = {
         {call("plugin:fs|exists", R"({"path":"/here"})"), {true, "true"}},
+        // A body is never given a text that it could only pass on cut at the NUL.
+        {call("plugin:fs|exists", R"({"path":"/here\u0000/x"})"),
+         {false, "Malformed page call: a text holds U+0000"}},
+        {call("launch", R"({"k":"\u0000"})"), {false, "Command launch not found"}},
         {call("plugin:fs|remove"), {false, "read-only"}},
         {call("plugin:fs|stat"), {false, "Command plugin:fs|stat not allowed by ACL"}},
         {call("plugin:fs|read_dir"), {false, "Command plugin:fs|read_dir not allowed by ACL"}},

@@ -34,6 +34,8 @@ constexpr std::string_view BRIDGE_SUFFIX = R"js(;
 constexpr std::string_view MALFORMED = "Malformed page call: ";
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
+} // namespace
+
 // Walks the value without recursion: arguments may nest deeper than the stack would allow.
 bool holds_nul_text(const nlohmann::json& root) {
     const auto has_nul = [](std::string_view text) {
@@ -58,8 +60,6 @@ bool holds_nul_text(const nlohmann::json& root) {
     }
     return false;
 }
-
-} // namespace
 
 std::string bridge_script(std::string_view transport) {
     std::string script(BRIDGE_PREFIX);
@@ -89,8 +89,8 @@ Result<PageRequest, std::string> parse_page_request(std::string_view message) {
             return Err{std::string(MALFORMED) + "\"args\" must be an object"};
         request.args = std::move(*args);
     }
-    if (request.command.find('\0') != std::string::npos || holds_nul_text(request.args))
-        return Err{std::string(MALFORMED) + "a text holds U+0000"};
+    if (request.command.find('\0') != std::string::npos)
+        return Err{std::string(NUL_IN_TEXT)};
     return request;
 }
 

@@ -22,9 +22,15 @@ struct PageRequest {
 };
 
 // A message as the bridge sends it; anything else is refused with a readable reason. The page's
-// own JSON.parse is the measure: a leading byte-order mark is no JSON text. A command or argument
-// text (key or value) holding U+0000 is refused too, so no answer can be cut at it.
+// own JSON.parse is the measure: a leading byte-order mark is no JSON text. A command holding
+// U+0000 is refused with NUL_IN_TEXT, since a refusal repeats the command and a text is cut at its
+// first NUL on the way back to the page; the arguments may hold one.
 Result<PageRequest, std::string> parse_page_request(std::string_view message);
+
+inline constexpr std::string_view NUL_IN_TEXT = "Malformed page call: a text holds U+0000";
+
+// Whether a text of the value (an object's key or a string, at any depth) holds U+0000.
+bool holds_nul_text(const nlohmann::json& root);
 
 // The refusal of a message that is not well-formed UTF-16 (an unpaired surrogate), which has no
 // UTF-8 form; a backend checks the page's text before taking its bytes.

@@ -41,17 +41,12 @@ TEST(PageRequest, ParsesTheBridgeFormAndRefusesEverythingElse) {
         {R"({"command":"\ud800"})", "", "Malformed page call: not a JSON text"},
         {R"({"command":"\udc00x"})", "", "Malformed page call: not a JSON text"},
         {R"({"command":"\ud83d\ude00"})", "\xF0\x9F\x98\x80", "{}"},
-        // An escaped NUL in any text, command or argument, key or value, at any depth.
+        // An escaped NUL in the command, which a refusal repeats; the arguments keep theirs.
         {R"({"command":"a\u0000b"})", "", "Malformed page call: a text holds U+0000"},
         {R"({"command":"\u0000"})", "", "Malformed page call: a text holds U+0000"},
-        {R"({"command":"ping","args":{"path":"/x\u0000.txt"}})", "",
-         "Malformed page call: a text holds U+0000"},
-        {R"({"command":"ping","args":{"k\u0000":1}})", "",
-         "Malformed page call: a text holds U+0000"},
-        {R"({"command":"ping","args":{"a":[1,{"b":["\u0000"]}]}})", "",
-         "Malformed page call: a text holds U+0000"},
-        {R"({"command":"ping","args":{"a":"\u0001"},"extra":"\u0000"})", "ping",
-         R"({"a":"\u0001"})"},
+        {R"({"command":"ping","args":{"path":"/x\u0000.txt"}})", "ping",
+         R"({"path":"/x\u0000.txt"})"},
+        {R"({"command":"ping","args":{"k\u0000":1}})", "ping", R"({"k\u0000":1})"},
     };
     for (const Case& c : cases) {
         const auto request = parse_page_request(c.message);
@@ -89,14 +84,28 @@ TEST(PageText, FromTheEngineJsonOfAStringOnlyWhenWellFormedUtf16) {
     }
 }
 
+TEST(PageRequest, ANulInAnyTextOfTheArgumentsIsFound) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {R"({"path":"/x\u0000.txt"})", true},
+        {R"({"k\u0000":1})", true},
+        {R"({"a":[1,{"b":["\u0000"]}]})", true},
+        {R"({"a":"\u0001","b":[null,2,"x"],"c":{"d":"0"}})", false},
+    };
+    for (const auto& [args, found] : cases)
+        EXPECT_EQ(holds_nul_text(nlohmann::json::parse(args)), found) << args;
+}
+
 TEST(PageRequest, DeepNestingIsRefusedOrParsedButNeverCrashes) {
     const std::string deep = R"({"command":"a","args":{"x":)" + std::string(100000, '[') +
                              std::string(100000, ']') + "}}";
     const auto request = parse_page_request(deep);
-    EXPECT_TRUE(request.ok());
+    ASSERT_TRUE(request.ok());
+    EXPECT_FALSE(holds_nul_text(request->args));
     const std::string deep_nul = R"({"command":"a","args":{"x":)" + std::string(100000, '[') +
                                  R"("\u0000")" + std::string(100000, ']') + "}}";
-    EXPECT_FALSE(parse_page_request(deep_nul).ok());
+    const auto nul_request = parse_page_request(deep_nul);
+    ASSERT_TRUE(nul_request.ok());
+    EXPECT_TRUE(holds_nul_text(nul_request->args));
     const auto unbalanced = parse_page_request(std::string(100000, '['));
     EXPECT_FALSE(unbalanced.ok());
 }

@@ -15,7 +15,8 @@
 
 namespace varnek {
 
-// A command body: the call's arguments in, a JSON value or an error message out.
+// A command body: the call's arguments in (no text of them holds U+0000), a JSON value or an
+// error message out.
 using CommandHandler = std::function<Result<nlohmann::json, std::string>(const nlohmann::json&)>;
 
 // What a plugin's initialiser is given: its entry of the configuration's plugin settings,

@@ -1,8 +1,9 @@
 // The page-message parser and the command router. Input: a message as a page sends it.
-// Checks: an accepted request has a non-empty command and object arguments, and no text of it
-// holds U+0000; every answer of the router is whole: a refusal is UTF-8 without U+0000, a
-// success is a JSON text. The program's router (nothing granted) runs nothing but the channel
-// fetch; a router that grants and runs an echoing command is fed the same message.
+// Checks: an accepted request has a non-empty command without U+0000 and object arguments;
+// every answer of the router is whole: a refusal is UTF-8 without U+0000, a success is a JSON
+// text. The program's router (nothing granted) runs nothing but the channel fetch and refuses no
+// accepted request for a NUL in its arguments; a router that grants and runs an echoing command
+// is fed the same message, and its body never sees a NUL.
 
 #include "platform/os/text_escape.hpp"
 #include "src/shell/command_router.hpp"
@@ -20,7 +21,7 @@ const CallOrigin MAIN_PAGE{"main", "main", "http://localhost:3000"};
 
 bool valid_utf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();)
-        if (!decode_utf8(text, at))
+        if (!decode_valid_utf8_at(text, at))
             return false;
     return true;
 }
@@ -65,7 +66,8 @@ struct Routers {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Routers routers;
     const std::string_view message(reinterpret_cast<const char*>(data), size);
-    if (const auto request = parse_page_request(message)) {
+    const auto request = parse_page_request(message);
+    if (request) {
         fuzz::check(!request->command.empty(), "a command", message);
         fuzz::check(request->command.find('\0') == std::string::npos, "no U+0000 in the command",
                     message);
@@ -79,7 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_reply(refused, message);
     if (refused.ok)
         fuzz::check(refused.text == "null", "only the channel fetch runs", message);
-    check_reply(routers.echoing.answer(message, MAIN_PAGE), message);
+    if (request)
+        fuzz::check(refused.text != NUL_IN_TEXT, "no refusal for a NUL of the arguments", message);
+    const PageReply echoed = routers.echoing.answer(message, MAIN_PAGE);
+    check_reply(echoed, message);
+    if (echoed.ok && request)
+        fuzz::check(!holds_nul_text(request->args), "a body sees no NUL", message);
     if (const auto text = page_text_from_json(message))
         fuzz::check(valid_utf8(text.value()), "a page text is UTF-8", message);
     return 0;

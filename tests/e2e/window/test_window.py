@@ -18,7 +18,7 @@ import time
 import unittest
 import urllib.request
 
-from varnek_support import harness, private_network, x11
+from varnek_support import harness, prerequisite, private_network, x11
 
 HERE = pathlib.Path(__file__).resolve().parent
 
@@ -54,6 +54,10 @@ def kill_display_servers():
             continue
         if status.get("Name") == "Xvfb" and int(status.get("PPid", 0)) == os.getpid():
             os.kill(int(entry.name), signal.SIGKILL)
+
+
+def setUpModule():
+    prerequisite.require(shutil.which("Xvfb"), "Xvfb")
 
 
 def window_env(root, display, **changes):
@@ -198,7 +202,8 @@ class FullRun(unittest.TestCase):
             "channelFetch": {"resolved": None},
             # Refused whole, where the text cut at the NUL once answered "Command a".
             "nulCommand": {"rejected": "Malformed page call: a text holds U+0000"},
-            "nulArgument": {"rejected": "Malformed page call: a text holds U+0000"},
+            # A NUL in the arguments is no reason of its own: the ACL refuses the command.
+            "nulArgument": {"rejected": "Command plugin:fs|read_file not allowed by ACL"},
         }
         for key, value in expected.items():
             with self.subTest(key):
@@ -332,6 +337,23 @@ class OtherRuns(unittest.TestCase):
         while entry.exists() and time.monotonic() < deadline:
             time.sleep(0.1)
         # A zombie keeps its entry (state Z) until its parent collects it.
+        self.assertFalse(entry.exists(), "the ended server was not collected")
+        self.assertIsNone(launch.process.poll(), "the window is still open")
+        x11.request_close(display, x11.wait_for_window(display, "Varnek"))
+        self.assertEqual(launch.wait(), 0)
+
+    def test_server_that_ends_while_its_child_holds_the_pipes_leaves_no_zombie(self):
+        display = self.display()
+        app = test_app(self.root, "leave_a_child.js")
+        launch = self.launch(app, window_env(self.root, display, STAY_MS="4000"))
+        launch.wait_for_line(NAVIGATING)
+        child = int(harness.wait_for_file(app.resources / "child.pid"))
+        self.addCleanup(harness.stop_process, child)
+        entry = pathlib.Path(f"/proc/{launch.server_pid()}")
+        deadline = time.monotonic() + 15
+        while entry.exists() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertTrue(harness.process_alive(child), "the server's child ended too early")
         self.assertFalse(entry.exists(), "the ended server was not collected")
         self.assertIsNone(launch.process.poll(), "the window is still open")
         x11.request_close(display, x11.wait_for_window(display, "Varnek"))

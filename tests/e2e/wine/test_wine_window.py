@@ -314,7 +314,7 @@ class Failures(unittest.TestCase):
         return launch
 
     def test_creation_failures_and_an_old_runtime_end_the_start(self):
-        # (scenario, the lines after log line 8 as patterns, exit status)
+        # (scenario, the lines after SERVER_RUNNING as patterns, exit status)
         cases = [
             ({"UMBRAL_STANDIN_FAIL": "environment:0x80004005"},
              ["", REPORT_HEAD.pattern,
