@@ -15,7 +15,7 @@ packages=(
   libgtk-3-dev libx11-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libpng-dev
   xvfb x11-utils xdotool imagemagick iproute2
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
-  python3 unicode-data
+  python3 python3-pefile python3-pil unicode-data
   valgrind
 )
 node_needed=20.9

@@ -93,7 +93,7 @@ void write_stderr_raw(std::string_view bytes) noexcept {
         std::size_t take = 0;
         while (take < bytes.size() && take < 1000) {
             std::size_t next = take;
-            decode_utf8(bytes, next);
+            decode_valid_utf8_at(bytes, next);
             take = next;
         }
         const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(take),

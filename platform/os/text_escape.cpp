@@ -54,7 +54,7 @@ void append_byte_escape(std::string& out, unsigned char byte) {
     out += digits[byte & 0xF];
 }
 
-std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& at) noexcept {
+std::optional<char32_t> decode_valid_utf8_at(std::string_view text, std::size_t& at) noexcept {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
     std::size_t length = 0;
@@ -99,7 +99,7 @@ std::string quoted_text(std::string_view utf8, CharacterEscape escape) {
     out += '"';
     for (std::size_t at = 0; at < utf8.size();) {
         const std::size_t start = at;
-        const auto c = decode_utf8(utf8, at);
+        const auto c = decode_valid_utf8_at(utf8, at);
         if (!c)
             append_byte_escape(out, static_cast<unsigned char>(utf8[start]));
         else if (const std::string_view escaped = escape(*c); !escaped.empty())

@@ -24,7 +24,7 @@ void append_unicode_escape(std::string& out, char32_t c);
 void append_byte_escape(std::string& out, unsigned char byte);
 
 // Decodes the UTF-8 sequence at text[at]; none (and at + 1) for a byte that starts no valid one.
-std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& at) noexcept;
+std::optional<char32_t> decode_valid_utf8_at(std::string_view text, std::size_t& at) noexcept;
 
 // The UTF-8 text in double quotes: a byte that starts no UTF-8 sequence as "\x" + two hex digits,
 // a character for which `escape` gives a text as that text, any other unshowable one as "\u{…}",

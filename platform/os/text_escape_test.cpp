@@ -149,11 +149,11 @@ TEST(DebugQuoted, EscapesQuotesBackslashesAndControls) {
 TEST(DecodeUtf8, RejectsOverlongSurrogateAndOutOfRange) {
     for (std::string_view bad : {"\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x9c"}) {
         std::size_t at = 0;
-        EXPECT_FALSE(decode_utf8(bad, at).has_value());
+        EXPECT_FALSE(decode_valid_utf8_at(bad, at).has_value());
         EXPECT_EQ(at, 1u);
     }
     std::size_t at = 0;
-    EXPECT_EQ(decode_utf8("\xf0\x9f\x98\x80", at), char32_t{0x1F600});
+    EXPECT_EQ(decode_valid_utf8_at("\xf0\x9f\x98\x80", at), char32_t{0x1F600});
     EXPECT_EQ(at, 4u);
 }
 

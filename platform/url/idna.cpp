@@ -287,7 +287,7 @@ Result<std::string, UrlParseError> domain_to_ascii(std::string_view domain) {
             return lower;
         }
     }
-    std::u32string mapped = decode_utf8(domain);
+    std::u32string mapped = decode_utf8_replacing_invalid(domain);
     for (char32_t& c : mapped) {
         if (c == replacement_character) {
             return Err{UrlParseError::IdnaError};

@@ -45,7 +45,8 @@ TEST(ParseUrl, TheProgramsOwnAddresses) {
     EXPECT_FALSE(frontend->cannot_be_a_base());
 }
 
-struct Parts {
+// An input and what the parser makes of each of its components.
+struct SplitUrl {
     const char* input;
     const char* href;
     const char* username;
@@ -58,7 +59,7 @@ struct Parts {
 };
 
 TEST(ParseUrl, SplitsAndNormalisesEveryPart) {
-    const Parts cases[] = {
+    const SplitUrl cases[] = {
         {"HTTP://User:Pa ss@EXAMPLE.com:80/a/./b/../c?x y#z`",
          "http://User:Pa%20ss@example.com/a/c?x%20y#z%60", "User", "Pa%20ss", "example.com",
          std::nullopt, "/a/c", "x%20y", "z%60"},

@@ -2,7 +2,7 @@
 
 namespace varnek::url_detail {
 
-std::u32string decode_utf8(std::string_view bytes) {
+std::u32string decode_utf8_replacing_invalid(std::string_view bytes) {
     std::u32string out;
     out.reserve(bytes.size());
     char32_t code_point = 0;
@@ -78,7 +78,7 @@ void append_utf8(std::string& out, char32_t cp) {
 std::string valid_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (char32_t cp : decode_utf8(bytes)) {
+    for (char32_t cp : decode_utf8_replacing_invalid(bytes)) {
         append_utf8(out, cp);
     }
     return out;

@@ -11,7 +11,7 @@ namespace varnek::url_detail {
 inline constexpr char32_t replacement_character = 0xFFFD;
 
 // Decodes bytes as UTF-8; each maximal invalid subsequence becomes U+FFFD.
-std::u32string decode_utf8(std::string_view bytes);
+std::u32string decode_utf8_replacing_invalid(std::string_view bytes);
 
 void append_utf8(std::string& out, char32_t code_point);
 

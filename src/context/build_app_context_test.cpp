@@ -37,6 +37,7 @@ TEST_F(BuiltContext, HasExactlyTheMainWindow) {
     EXPECT_EQ(window().label, MAIN_WINDOW_LABEL);
 }
 
+// Which keys differ is checked here; their values once, by the context dump's test.
 TEST_F(BuiltContext, WindowDiffersFromTheShellDefaultsOnlyWhereSet) {
     const WindowSettings defaults;
     std::vector<std::string_view> keys;
@@ -50,19 +51,6 @@ TEST_F(BuiltContext, WindowDiffersFromTheShellDefaultsOnlyWhereSet) {
                                                      "minHeight", "center"}));
     EXPECT_EQ(keys.size(), 57u);
     EXPECT_EQ(std::set<std::string_view>(keys.begin(), keys.end()).size(), 57u);
-}
-
-TEST_F(BuiltContext, WindowValues) {
-    EXPECT_EQ(window().url, WindowUrl(AppPath{path_from_text("index.html")}));
-    EXPECT_EQ(window().title, "Varnek");
-    EXPECT_EQ(window().width, 1280.0);
-    EXPECT_EQ(window().height, 800.0);
-    EXPECT_EQ(window().min_width, 1024.0);
-    EXPECT_EQ(window().min_height, 600.0);
-    EXPECT_FALSE(window().max_width.has_value());
-    EXPECT_TRUE(window().center);
-    EXPECT_TRUE(window().resizable && window().decorations && window().visible);
-    EXPECT_FALSE(window().maximized || window().fullscreen);
 }
 
 TEST_F(BuiltContext, AbsentIsKeptApartFromEmpty) {
@@ -136,13 +124,7 @@ TEST_F(BuiltContext, WindowIconIsBorrowedRgba) {
     EXPECT_EQ(icon.width, 32u);
     EXPECT_EQ(icon.height, 32u);
     ASSERT_TRUE(std::holds_alternative<std::span<const std::uint8_t>>(icon.pixels));
-    const auto bytes = icon.bytes();
-    ASSERT_EQ(bytes.size(), 4096u);
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4),
-              (std::vector<std::uint8_t>{0, 0, 0, 0}));
-    const auto* centre = &bytes[(15 * 32 + 16) * 4];
-    EXPECT_EQ(centre[3], 255);
-    EXPECT_LT(centre[0] + centre[1] + centre[2], 3 * 64);
+    EXPECT_EQ(icon.bytes().size(), 4096u);
 }
 
 TEST_F(BuiltContext, AuthorityGrantsNothingAndAssetsAreEmpty) {

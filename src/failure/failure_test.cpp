@@ -20,6 +20,15 @@ namespace {
 
 using testing::run_in_child;
 
+// How a child ended, as a comparison shows it: "exit 0", "signal 6".
+std::string ending(const testing::ChildRun& run) {
+    if (WIFEXITED(run.status))
+        return "exit " + std::to_string(WEXITSTATUS(run.status));
+    if (WIFSIGNALED(run.status))
+        return "signal " + std::to_string(WTERMSIG(run.status));
+    return "status " + std::to_string(run.status);
+}
+
 std::string report(std::string_view thread, long id, std::string_view at, std::string_view text) {
     return "\nthread '" + std::string(thread) + "' (" + std::to_string(id) + ") panicked at " +
            std::string(at) + ":\n" + std::string(text) + "\n";
@@ -55,6 +64,7 @@ TEST(FailureReport, FirstReportCarriesTheNoteLaterOnesDoNot) {
                   report("main", run.pid, "src\\main:19:41", first_message) +
                       std::string(BACKTRACE_HINT_TEXT) + "\n" +
                       report("main", run.pid, "src\\main:55:14", second_message));
+        EXPECT_EQ(ending(run), "exit 0"); // each report unwound back to its caller
     }
 }
 
@@ -90,6 +100,7 @@ TEST(FailureReport, LongReportsAreWrittenWhole) {
     });
     EXPECT_EQ(run.standard_error, report("main", run.pid, "src\\main:106:14", message) +
                                       std::string(BACKTRACE_HINT_TEXT) + "\n");
+    EXPECT_EQ(ending(run), "exit 0");
 }
 
 TEST(FailureReport, AThreadReportsItselfAndItsOwnedValuesAreReleased) {
@@ -105,7 +116,7 @@ TEST(FailureReport, AThreadReportsItselfAndItsOwnedValuesAreReleased) {
             ::_exit(2);
         ::write(STDERR_FILENO, "joined\n", 7);
     });
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+    EXPECT_EQ(ending(run), "exit 0");
     const std::string head = "\nthread 'generated umbral context creation' (";
     ASSERT_EQ(run.standard_error.rfind(head, 0), 0u) << run.standard_error;
     const std::string id =
@@ -145,12 +156,14 @@ TEST(AllocationFailure, EveryFormWritesOneLineAndAborts) {
         const auto run = run_in_child([&] {
             void* volatile block = forms[i]();
             (void)block;
+            // Only a form that came back gets here, and shows in what the child wrote.
+            ::write(STDERR_FILENO, "returned\n", 9);
         });
         const std::size_t size = i + 1 == std::size(forms) ? near_max : huge;
         EXPECT_EQ(without_sanitizer_lines(run.standard_error),
                   "memory allocation of " + std::to_string(size) + " bytes failed\n")
             << "form " << i;
-        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGABRT) << "form " << i;
+        EXPECT_EQ(ending(run), "signal " + std::to_string(SIGABRT)) << "form " << i;
     }
 }
 

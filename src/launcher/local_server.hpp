@@ -10,14 +10,15 @@
 
 namespace varnek {
 
-// Starts node_runtime on server_script with PORT and HOSTNAME set and writes log line 7;
-// a start that fails is fatal.
+// Starts node_runtime on server_script with PORT and HOSTNAME set and writes
+// LOG_SERVER_STARTED_PREFIX; a start that fails is fatal.
 ChildProcess start_local_server(const Path& node_runtime, const Path& server_script,
                                 const Path& working_folder);
 
 enum class ServerCheck : std::uint8_t { Running, Exited, Unclear };
 
-// Sleeps SERVER_STARTUP_WAIT, polls once, writes log line 8, 9 or 10.
+// Sleeps SERVER_STARTUP_WAIT, polls once, writes LOG_SERVER_RUNNING, LOG_SERVER_EXITED_PREFIX or
+// LOG_SERVER_CHECK_WARNING_PREFIX.
 ServerCheck check_server_alive(ChildProcess& server);
 
 // Closes the launcher's handles of the server; the server keeps running. Its output is read and

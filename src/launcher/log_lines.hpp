@@ -23,7 +23,7 @@ inline constexpr std::string_view LOG_BANNER = "=== Iniciando servidor Next.js =
 // 2
 inline constexpr std::string_view LOG_SCRIPT_MISSING =
     "❌ ERROR: server.js no encontrado en recursos";
-// 3: after line 2 or 5, with the path just tested.
+// 3: after LOG_SCRIPT_MISSING or LOG_RUNTIME_MISSING, with the path just tested.
 inline constexpr std::string_view LOG_SEARCHED_IN_PREFIX = "   Buscado en: ";
 // 4
 inline constexpr std::string_view LOG_SCRIPT_FOUND_PREFIX = "✅ server.js encontrado en: ";

@@ -46,7 +46,7 @@ inline constexpr std::string_view CONTEXT_THREAD_REFUSED_TEXT =
 // "generated umbral context creation"
 inline constexpr std::string_view CONTEXT_THREAD_NAME =
     joined_text<detail::generated, SHELL_NAME_LOWER, detail::context_thread_name_tail>;
-// Log line 11, English, with its line feed.
+// The context thread's failure line (11 in log_lines.hpp's order), English, with its line feed.
 inline constexpr std::string_view CONTEXT_FAILURE_TEXT =
     joined_text<detail::context_failure_head, SHELL_NAME, detail::context_failure_tail>;
 

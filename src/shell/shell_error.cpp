@@ -1,5 +1,6 @@
 #include "src/shell/shell_error.hpp"
 
+#include "platform/base/overloaded.hpp"
 #include "platform/os/text_escape.hpp"
 
 #include <initializer_list>
@@ -23,13 +24,6 @@ std::string tuple_text(std::string_view name, std::initializer_list<std::string_
     out += ')';
     return out;
 }
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 } // namespace
 

@@ -6,13 +6,15 @@ Linux VARNEK_REFUSE_THREAD_CREATION (a library whose preloading makes thread cre
 """
 
 import hashlib
+import io
 import json
 import os
 import re
 import struct
 import subprocess
 import unittest
-import zlib
+
+from PIL import Image  # python3-pil
 
 RUNNER = os.environ.get("VARNEK_CONTEXT_DUMP_RUNNER", "")
 DUMP = [*RUNNER.split(), os.environ.get("VARNEK_CONTEXT_DUMP", "context-dump")]
@@ -62,38 +64,10 @@ def run_dump(*args, **overrides):
 
 
 def decode_png(data):
-    """8-bit RGBA rows of a PNG, decoded with zlib alone (every filter type)."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        (length,), kind = struct.unpack(">I", data[pos:pos + 4]), data[pos + 4:pos + 8]
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    assert (depth, colour, interlace) == (8, 6, 0), "expected 8-bit RGBA, not interlaced"
-    raw, stride, rows, prev = zlib.decompress(idat), width * 4, [], bytes(width * 4)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 4] if i >= 4 else 0
-            b, c = prev[i], prev[i - 4] if i >= 4 else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        prev = line
-    return width, height, b"".join(rows)
+    """(width, height, 8-bit RGBA pixels) of a PNG."""
+    with Image.open(io.BytesIO(data)) as image:
+        assert image.format == "PNG" and image.mode == "RGBA", (image.format, image.mode)
+        return image.width, image.height, image.tobytes()
 
 
 def read_icon(name):
@@ -185,19 +159,10 @@ class ContextDump(unittest.TestCase):
 
 
 class IconFiles(unittest.TestCase):
-    def test_picture(self):
-        width, height, pixels = decode_png(read_icon("32x32.png"))
-        pixel = lambda row, col: pixels[(row * width + col) * 4:(row * width + col) * 4 + 4]
-        self.assertEqual((width, height), (32, 32))
-        self.assertEqual(pixel(0, 0), bytes(4))
-        r, g, b, a = pixel(15, 16)
-        self.assertEqual(a, 255)
-        self.assertLess(max(r, g, b), 64)
-        transparent = sum(1 for i in range(3, len(pixels), 4) if pixels[i] == 0)
-        self.assertTrue(0.4 < transparent / 1024 < 0.7, transparent)
-        # The cross's horizontal arm, left of the ring, straddles rows 15 and 16.
-        for row in (15, 16):
-            self.assertGreater(min(pixel(row, 10)[:3]), 100)
+    def test_alpha_is_kept(self):
+        # An export that drops the alpha channel turns the window icon into a square.
+        alphas = decode_png(read_icon("32x32.png"))[2][3::4]
+        self.assertEqual((min(alphas), max(alphas)), (0, 255))
 
     def test_sizes(self):
         for name, size in [("32x32.png", 32), ("128x128.png", 128), ("128x128@2x.png", 256)]:

@@ -21,7 +21,7 @@ const CallOrigin MAIN_PAGE{"main", "main", "http://localhost:3000"};
 
 bool valid_utf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();)
-        if (!decode_utf8(text, at))
+        if (!decode_valid_utf8_at(text, at))
             return false;
     return true;
 }

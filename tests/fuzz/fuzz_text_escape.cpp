@@ -97,7 +97,7 @@ void check_escaped(std::string_view input, const std::string& quoted, bool debug
     const std::string_view body = std::string_view(quoted).substr(1, quoted.size() - 2);
     for (std::size_t at = 0; at < body.size();) {
         const std::size_t start = at;
-        const auto c = decode_utf8(body, at);
+        const auto c = decode_valid_utf8_at(body, at);
         fuzz::check(c.has_value(), "the escaped text is UTF-8", quoted);
         fuzz::check(is_showable(*c), "nothing unshowable written raw", body.substr(start));
     }

@@ -17,7 +17,8 @@ fi
 
 fuzzer_runtime=$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2>/dev/null || true)
 if ! command -v clang++ >/dev/null 2>&1 || [ ! -f "$fuzzer_runtime" ]; then
-  echo "fuzz: clang++ with libFuzzer not found; fuzz targets skipped" >&2
+  . "$root/scripts/prerequisite.sh"
+  missing_prerequisite "clang++ with libFuzzer" "fuzz targets skipped"
   exit 0
 fi
 

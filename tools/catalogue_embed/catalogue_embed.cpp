@@ -4,6 +4,7 @@
 //
 // Usage: varnek_catalogue_embed <output.cpp>
 
+#include "platform/base/overloaded.hpp"
 #include "src/context/permissions/catalogue.hpp"
 #include "src/context/permissions/catalogue_tables.hpp"
 
@@ -21,13 +22,6 @@ namespace {
 
 using namespace varnek;
 using namespace varnek::catalogue_tables;
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 Index index_of(std::size_t value) {
     if (value >= NONE) {

@@ -18,6 +18,8 @@ import sys
 import tempfile
 import time
 
+from varnek_support import prerequisite
+
 FIXTURES = pathlib.Path(__file__).resolve().parents[2] / "tests" / "fixtures"
 
 BINARY = pathlib.Path(os.environ.get("VARNEK_BINARY", ""))
@@ -83,6 +85,7 @@ class AppFolder:
         return self
 
     def with_runtime(self, executable=True):
+        prerequisite.require(NODE.is_file(), f"Node.js ({NODE}; set VARNEK_NODE)")
         self.runtime.parent.mkdir(exist_ok=True)
         shutil.copyfile(NODE, self.runtime)
         self.runtime.chmod(0o755 if executable else 0o644)
@@ -109,7 +112,7 @@ class Run:
             self.lines.pop()
 
     def server_pid(self):
-        """The process id of log line 7, or None."""
+        """The process id of the line SERVER_STARTED, or None."""
         for line in self.lines:
             if line.startswith(SERVER_STARTED) and line.endswith(")"):
                 return int(line[len(SERVER_STARTED) : -1])

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -36,71 +38,91 @@ Strings keys_of(const Map& map) {
     return keys;
 }
 
-// The documented shape of each group, in catalogue order.
-struct GroupFacts {
+// The documented size of each group, in catalogue order. What each group holds is the builder's
+// (catalogue_tables_test.cpp checks the tables against it); here are the facts the laid-down
+// tables must hold whatever the builder puts in them.
+struct GroupSize {
     std::string_view name;
     std::size_t rules, bundles, defaults;
-    std::string_view first_rule, last_rule, first_default, last_default;
 };
 
-const GroupFacts GROUPS[] = {
-    {"core", 0, 0, 9, "", "", "core:path:default", "core:tray:default"},
-    {"core:app", 28, 0, 7, "allow-app-hide", "deny-version", "allow-version",
-     "allow-remove-listener"},
-    {"core:event", 8, 0, 4, "allow-emit", "deny-unlisten", "allow-listen", "allow-emit-to"},
-    {"core:image", 10, 0, 5, "allow-from-bytes", "deny-size", "allow-new", "allow-size"},
-    {"core:menu", 44, 0, 22, "allow-append", "deny-text", "allow-new", "allow-set-icon"},
-    {"core:path", 16, 0, 8, "allow-basename", "deny-resolve-directory", "allow-resolve-directory",
-     "allow-is-absolute"},
-    {"core:resources", 2, 0, 1, "allow-close", "deny-close", "allow-close", "allow-close"},
-    {"core:tray", 22, 0, 11, "allow-get-by-id", "deny-set-visible", "allow-new",
-     "allow-set-show-menu-on-left-click"},
-    {"core:webview", 36, 0, 4, "allow-clear-all-browsing-data", "deny-webview-size",
-     "allow-get-all-webviews", "allow-internal-toggle-devtools"},
-    {"core:window", 152, 0, 26, "allow-available-monitors", "deny-unminimize",
-     "allow-get-all-windows", "allow-internal-toggle-maximize"},
-    {"dialog", 10, 0, 5, "allow-ask", "deny-save", "allow-ask", "allow-open"},
-    {"fs", 136, 151, 3, "allow-copy-file", "write-files", "create-app-specific-dirs",
-     "deny-default"},
-    {"http", 8, 0, 4, "allow-fetch", "deny-fetch-send", "allow-fetch", "allow-fetch-send"},
-    {"shell", 10, 0, 1, "allow-execute", "deny-stdin-write", "allow-open", "allow-open"},
+const GroupSize GROUPS[] = {
+    {"core", 0, 0, 9},           {"core:app", 28, 0, 7},   {"core:event", 8, 0, 4},
+    {"core:image", 10, 0, 5},    {"core:menu", 44, 0, 22}, {"core:path", 16, 0, 8},
+    {"core:resources", 2, 0, 1}, {"core:tray", 22, 0, 11}, {"core:webview", 36, 0, 4},
+    {"core:window", 152, 0, 26}, {"dialog", 10, 0, 5},     {"fs", 136, 151, 3},
+    {"http", 8, 0, 4},           {"shell", 10, 0, 1},
 };
 
-TEST(Catalogue, HoldsTheFourteenGroupsInByteOrder) {
+TEST(Catalogue, HoldsTheFourteenGroupsOfTheirDocumentedSizes) {
     Strings expected;
-    for (const GroupFacts& facts : GROUPS) {
-        expected.emplace_back(facts.name);
+    for (const GroupSize& size : GROUPS) {
+        expected.emplace_back(size.name);
+        SCOPED_TRACE(size.name);
+        const ManifestView manifest = group(size.name);
+        EXPECT_EQ(manifest.rules.size(), size.rules);
+        EXPECT_EQ(manifest.bundles.size(), size.bundles);
+        ASSERT_TRUE(manifest.default_bundle.has_value());
+        EXPECT_EQ(manifest.default_bundle->members.size(), size.defaults);
+        EXPECT_FALSE(manifest.scope_schema.has_value());
     }
     EXPECT_EQ(keys_of(catalogue()), expected);
     // A qualified default-set identifier names a set inside a group, not a group.
     EXPECT_FALSE(catalogue().contains("core:window:default"));
 }
 
-TEST(Catalogue, EachGroupHasItsCountsBoundsAndDefaultSet) {
-    for (const GroupFacts& facts : GROUPS) {
-        SCOPED_TRACE(facts.name);
-        const ManifestView manifest = group(facts.name);
-        EXPECT_EQ(manifest.rules.size(), facts.rules);
-        EXPECT_EQ(manifest.bundles.size(), facts.bundles);
-        EXPECT_FALSE(manifest.scope_schema.has_value());
-        EXPECT_FALSE(manifest.rules.contains("default"));
-        EXPECT_FALSE(manifest.bundles.contains("default"));
-        if (facts.rules > 0) {
-            EXPECT_EQ(manifest.rules.begin()->first, facts.first_rule);
-            EXPECT_EQ(manifest.rules.rbegin()->first, facts.last_rule);
+// Keys strictly ascending in byte order, each found where it is iterated.
+template <class Map>
+void expect_byte_ordered(const Map& map, std::string_view what) {
+    std::optional<std::string_view> previous;
+    for (auto at = map.begin(); at != map.end(); ++at) {
+        const std::string_view key = at->first;
+        if (previous) {
+            // string_view compares as unsigned bytes: "-" before letters, a prefix first.
+            EXPECT_LT(*previous, key) << what;
         }
+        EXPECT_EQ(map.find(key), at) << what << " " << key;
+        previous = key;
+    }
+}
 
+TEST(Catalogue, EveryMapIteratesInByteOrderAndFindsWhatItIterates) {
+    expect_byte_ordered(catalogue(), "groups");
+    for (const auto& [name, manifest] : catalogue()) {
+        expect_byte_ordered(manifest.rules, std::string(name) + " rules");
+        expect_byte_ordered(manifest.bundles, std::string(name) + " sets");
+        EXPECT_FALSE(manifest.rules.contains("default")) << name;
+        EXPECT_FALSE(manifest.bundles.contains("default")) << name;
+    }
+}
+
+// Each default set is "default", without description, and grants what its group defines, once
+// each: a permission or a set of the group, or in "core" another group's default set.
+TEST(Catalogue, DefaultSetsGrantTheirGroupsOwnEntriesOnce) {
+    std::set<std::string> core_members;
+    for (const auto& [name, manifest] : catalogue()) {
+        SCOPED_TRACE(name);
         ASSERT_TRUE(manifest.default_bundle.has_value());
         const BundleView defaults = *manifest.default_bundle;
         EXPECT_EQ(defaults.identifier, "default");
         EXPECT_EQ(defaults.description, "");
-        ASSERT_EQ(defaults.members.size(), facts.defaults);
-        EXPECT_EQ(defaults.members.front(), facts.first_default);
-        EXPECT_EQ(defaults.members.back(), facts.last_default);
         const Strings members = strings(defaults.members);
-        const std::set<std::string> distinct(members.begin(), members.end());
-        EXPECT_EQ(distinct.size(), defaults.members.size()) << "duplicate member";
+        EXPECT_EQ(std::set<std::string>(members.begin(), members.end()).size(), members.size())
+            << "duplicate member";
+        for (const std::string& member : members) {
+            if (name == "core")
+                core_members.insert(member);
+            else
+                EXPECT_TRUE(manifest.rules.contains(member) || manifest.bundles.contains(member))
+                    << member;
+        }
     }
+    std::set<std::string> core_groups;
+    for (const auto& [name, manifest] : catalogue()) {
+        if (name.starts_with("core:"))
+            core_groups.insert(std::string(name) + ":default");
+    }
+    EXPECT_EQ(core_members, core_groups);
 }
 
 TEST(Catalogue, EveryRuleIsStoredUnderItsIdentifierWithoutDescriptions) {
@@ -130,215 +152,6 @@ TEST(Catalogue, EveryRuleIsStoredUnderItsIdentifierWithoutDescriptions) {
     EXPECT_EQ(scoped, 75u);
 }
 
-TEST(Catalogue, CoreGroupNamesTheCoreDefaultSetsInStoredOrder) {
-    const ManifestView core = group("core");
-    EXPECT_TRUE(core.rules.empty());
-    EXPECT_TRUE(core.bundles.empty());
-    EXPECT_EQ(strings(core.default_bundle->members),
-              (Strings{"core:path:default", "core:event:default", "core:window:default",
-                       "core:webview:default", "core:app:default", "core:image:default",
-                       "core:resources:default", "core:menu:default", "core:tray:default"}));
-}
-
-TEST(Catalogue, DefaultSetsKeepTheirStoredOrderNotKeyOrder) {
-    struct Case {
-        std::string_view group;
-        Strings members;
-    };
-    const Case cases[] = {
-        {"dialog", {"allow-ask", "allow-confirm", "allow-message", "allow-save", "allow-open"}},
-        {"core:event", {"allow-listen", "allow-unlisten", "allow-emit", "allow-emit-to"}},
-        {"core:app",
-         {"allow-version", "allow-name", "allow-umbral-version", "allow-identifier",
-          "allow-bundle-type", "allow-register-listener", "allow-remove-listener"}},
-        {"fs", {"create-app-specific-dirs", "read-app-specific-dirs-recursive", "deny-default"}},
-        {"core:image",
-         {"allow-new", "allow-from-bytes", "allow-from-path", "allow-rgba", "allow-size"}},
-        {"core:path",
-         {"allow-resolve-directory", "allow-resolve", "allow-normalize", "allow-join",
-          "allow-dirname", "allow-extname", "allow-basename", "allow-is-absolute"}},
-        {"core:resources", {"allow-close"}},
-        {"core:menu",
-         {"allow-new",
-          "allow-append",
-          "allow-prepend",
-          "allow-insert",
-          "allow-remove",
-          "allow-remove-at",
-          "allow-items",
-          "allow-get",
-          "allow-popup",
-          "allow-create-default",
-          "allow-set-as-app-menu",
-          "allow-set-as-window-menu",
-          "allow-text",
-          "allow-set-text",
-          "allow-is-enabled",
-          "allow-set-enabled",
-          "allow-set-accelerator",
-          "allow-set-as-windows-menu-for-nsapp",
-          "allow-set-as-help-menu-for-nsapp",
-          "allow-is-checked",
-          "allow-set-checked",
-          "allow-set-icon"}},
-        {"core:tray",
-         {"allow-new", "allow-get-by-id", "allow-remove-by-id", "allow-set-icon", "allow-set-menu",
-          "allow-set-tooltip", "allow-set-title", "allow-set-visible", "allow-set-temp-dir-path",
-          "allow-set-icon-as-template", "allow-set-show-menu-on-left-click"}},
-        {"core:webview",
-         {"allow-get-all-webviews", "allow-webview-position", "allow-webview-size",
-          "allow-internal-toggle-devtools"}},
-        {"core:window", {"allow-get-all-windows",    "allow-scale-factor",
-                         "allow-inner-position",     "allow-outer-position",
-                         "allow-inner-size",         "allow-outer-size",
-                         "allow-is-fullscreen",      "allow-is-minimized",
-                         "allow-is-maximized",       "allow-is-focused",
-                         "allow-is-decorated",       "allow-is-resizable",
-                         "allow-is-maximizable",     "allow-is-minimizable",
-                         "allow-is-closable",        "allow-is-visible",
-                         "allow-is-enabled",         "allow-title",
-                         "allow-current-monitor",    "allow-primary-monitor",
-                         "allow-monitor-from-point", "allow-available-monitors",
-                         "allow-cursor-position",    "allow-theme",
-                         "allow-is-always-on-top",   "allow-internal-toggle-maximize"}},
-        {"http",
-         {"allow-fetch", "allow-fetch-cancel", "allow-fetch-read-body", "allow-fetch-send"}},
-        {"shell", {"allow-open"}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(strings(group(c.group).default_bundle->members), c.members) << c.group;
-    }
-}
-
-// Adjacent keys in iteration order, where byte order or a run boundary decides.
-TEST(Catalogue, RulesIterateInByteOrder) {
-    struct Case {
-        std::string_view group, key, next;
-    };
-    const Case cases[] = {
-        {"core:app", "allow-version", "deny-app-hide"},
-        {"core:app", "allow-remove-data-store", "allow-remove-listener"},
-        {"core:app", "allow-set-dock-visibility", "allow-umbral-version"},
-        {"core:event", "allow-emit", "allow-emit-to"},
-        {"core:path", "allow-resolve", "allow-resolve-directory"},
-        {"core:menu", "allow-text", "deny-append"},
-        {"core:menu", "allow-remove", "allow-remove-at"},
-        {"core:menu", "allow-set-as-window-menu", "allow-set-as-windows-menu-for-nsapp"},
-        {"core:tray", "allow-set-visible", "deny-get-by-id"},
-        {"core:tray", "allow-set-icon", "allow-set-icon-as-template"},
-        {"core:tray", "allow-set-icon-as-template", "allow-set-menu"},
-        {"core:webview", "allow-webview-size", "deny-clear-all-browsing-data"},
-        {"core:webview", "allow-create-webview", "allow-create-webview-window"},
-        {"core:webview", "allow-webview-show", "allow-webview-size"},
-        {"core:window", "allow-unminimize", "deny-available-monitors"},
-        {"core:window", "allow-set-max-size", "allow-set-maximizable"},
-        {"core:window", "allow-set-min-size", "allow-set-minimizable"},
-        {"core:window", "allow-set-focus", "allow-set-focusable"},
-        {"core:window", "allow-set-size", "allow-set-size-constraints"},
-        {"core:window", "allow-set-size-constraints", "allow-set-skip-taskbar"},
-        {"http", "allow-fetch-send", "deny-fetch"},
-        {"fs", "allow-write-text-file", "create-app-specific-dirs"},
-        {"fs", "create-app-specific-dirs", "deny-copy-file"},
-        {"fs", "allow-read", "allow-read-dir"},
-        {"fs", "allow-read-text-file-lines", "allow-read-text-file-lines-next"},
-        {"fs", "allow-read-text-file-lines-next", "allow-remove"},
-        {"fs", "deny-watch", "deny-webview-data-linux"},
-        {"fs", "deny-webview-data-windows", "deny-write"},
-        {"fs", "read-meta", "scope"},
-        {"fs", "scope", "scope-app"},
-        {"fs", "scope-app-recursive", "scope-appcache"},
-        {"fs", "scope-temp-recursive", "scope-template"},
-        {"fs", "scope-video-recursive", "write-all"},
-        {"fs", "write-all", "write-files"},
-    };
-    for (const Case& c : cases) {
-        const RuleMapView rules = group(c.group).rules;
-        const auto at = rules.find(c.key);
-        ASSERT_NE(at, rules.end()) << c.group << " " << c.key;
-        const auto next = std::next(at);
-        ASSERT_NE(next, rules.end()) << c.group << " " << c.key;
-        EXPECT_EQ(next->first, c.next) << c.group << " after " << c.key;
-    }
-}
-
-TEST(Catalogue, NamedPermissionsAllowAndDenyTheirCommands) {
-    struct Case {
-        std::string_view group, identifier;
-        Strings allows, denies;
-    };
-    const Case cases[] = {
-        {"core:app", "allow-fetch-data-store-identifiers", {"fetch_data_store_identifiers"}, {}},
-        {"core:app", "allow-identifier", {"identifier"}, {}},
-        {"core:app", "allow-umbral-version", {"umbral_version"}, {}},
-        {"core:app", "deny-umbral-version", {}, {"umbral_version"}},
-        {"core:path", "deny-is-absolute", {}, {"is_absolute"}},
-        {"core:event", "allow-emit-to", {"emit_to"}, {}},
-        {"core:path", "deny-resolve-directory", {}, {"resolve_directory"}},
-        {"core:menu", "allow-set-as-windows-menu-for-nsapp", {"set_as_windows_menu_for_nsapp"}, {}},
-        {"core:menu", "allow-remove-at", {"remove_at"}, {}},
-        {"core:tray", "deny-set-show-menu-on-left-click", {}, {"set_show_menu_on_left_click"}},
-        {"core:webview", "allow-create-webview", {"create_webview"}, {}},
-        {"core:webview", "deny-internal-toggle-devtools", {}, {"internal_toggle_devtools"}},
-        {"core:webview", "deny-webview-close", {}, {"webview_close"}},
-        {"core:window", "allow-set-title", {"set_title"}, {}},
-        {"core:window", "allow-set-size", {"set_size"}, {}},
-        {"core:window", "allow-set-size-constraints", {"set_size_constraints"}, {}},
-        {"core:window", "deny-internal-toggle-maximize", {}, {"internal_toggle_maximize"}},
-        {"dialog", "allow-open", {"open"}, {}},
-        {"shell", "allow-open", {"open"}, {}},
-        {"shell", "deny-stdin-write", {}, {"stdin_write"}},
-        {"http", "allow-fetch-read-body", {"fetch_read_body"}, {}},
-        {"fs", "allow-write-file", {"write_file", "open", "write"}, {}},
-        {"fs", "deny-write-file", {}, {"write_file"}},
-        {"fs",
-         "allow-read-text-file-lines",
-         {"read_text_file_lines", "read_text_file_lines_next"},
-         {}},
-        {"fs", "deny-read-text-file-lines", {}, {"read_text_file_lines"}},
-        {"fs", "allow-read-text-file-lines-next", {"read_text_file_lines_next"}, {}},
-        {"fs", "create-app-specific-dirs", {"mkdir", "scope-app-index"}, {}},
-        {"fs",
-         "read-app-specific-dirs-recursive",
-         {"read_dir", "read_file", "read_text_file", "read_text_file_lines",
-          "read_text_file_lines_next", "exists", "scope-app-recursive"},
-         {}},
-        {"fs",
-         "read-all",
-         {"read_dir", "read_file", "read", "open", "read_text_file", "read_text_file_lines",
-          "read_text_file_lines_next", "seek", "stat", "lstat", "fstat", "exists", "watch",
-          "unwatch"},
-         {}},
-        {"fs",
-         "read-files",
-         {"read_file", "read", "open", "read_text_file", "read_text_file_lines",
-          "read_text_file_lines_next", "seek", "stat", "lstat", "fstat", "exists"},
-         {}},
-        {"fs", "read-dirs", {"read_dir", "stat", "lstat", "fstat", "exists"}, {}},
-        {"fs", "read-meta", {"read_dir", "stat", "lstat", "fstat", "exists", "size"}, {}},
-        {"fs",
-         "write-all",
-         {"mkdir", "create", "copy_file", "remove", "rename", "truncate", "ftruncate", "write",
-          "write_file", "write_text_file"},
-         {}},
-        {"fs",
-         "write-files",
-         {"create", "copy_file", "remove", "rename", "truncate", "ftruncate", "write", "write_file",
-          "write_text_file"},
-         {}},
-        {"fs", "deny-webview-data-linux", {}, {}},
-        {"fs", "deny-webview-data-windows", {}, {}},
-        {"fs", "scope", {}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.group) + " " + std::string(c.identifier));
-        const RuleMapView rules = group(c.group).rules;
-        const auto rule = rules.find(c.identifier);
-        ASSERT_NE(rule, rules.end());
-        EXPECT_EQ(strings(rule->second.allow_commands), c.allows);
-        EXPECT_EQ(strings(rule->second.deny_commands), c.denies);
-    }
-}
-
 // The groups of command permission pairs: every permission names one command, through the
 // identifier of its stem, and has its partner.
 TEST(Catalogue, PairGroupsHoldExactlyBothPermissionsOfEachCommand) {
@@ -363,140 +176,18 @@ TEST(Catalogue, PairGroupsHoldExactlyBothPermissionsOfEachCommand) {
     }
 }
 
-// Which commands each default set allows: all of its group's, but for the documented few.
-TEST(Catalogue, DefaultSetsAllowTheirOwnGroupsCommands) {
-    struct Case {
-        std::string_view group;
-        Strings not_allowed; // commands that no member of the default set allows
-    };
-    const Case cases[] = {
-        {"core:app",
-         {"app_hide", "app_show", "default_window_icon", "fetch_data_store_identifiers",
-          "remove_data_store", "set_app_theme", "set_dock_visibility"}},
-        {"core:event", {}},
-        {"core:image", {}},
-        {"core:menu", {}},
-        {"core:path", {}},
-        {"core:resources", {}},
-        {"core:tray", {}},
-        {"core:webview",
-         {"clear_all_browsing_data", "create_webview", "create_webview_window", "print", "reparent",
-          "set_webview_auto_resize", "set_webview_background_color", "set_webview_focus",
-          "set_webview_position", "set_webview_size", "set_webview_zoom", "webview_close",
-          "webview_hide", "webview_show"}},
-        {"core:window",
-         {"center",
-          "close",
-          "create",
-          "destroy",
-          "hide",
-          "maximize",
-          "minimize",
-          "request_user_attention",
-          "set_always_on_bottom",
-          "set_always_on_top",
-          "set_background_color",
-          "set_badge_count",
-          "set_badge_label",
-          "set_closable",
-          "set_content_protected",
-          "set_cursor_grab",
-          "set_cursor_icon",
-          "set_cursor_position",
-          "set_cursor_visible",
-          "set_decorations",
-          "set_effects",
-          "set_enabled",
-          "set_focus",
-          "set_focusable",
-          "set_fullscreen",
-          "set_icon",
-          "set_ignore_cursor_events",
-          "set_max_size",
-          "set_maximizable",
-          "set_min_size",
-          "set_minimizable",
-          "set_overlay_icon",
-          "set_position",
-          "set_progress_bar",
-          "set_resizable",
-          "set_shadow",
-          "set_simple_fullscreen",
-          "set_size",
-          "set_size_constraints",
-          "set_skip_taskbar",
-          "set_theme",
-          "set_title",
-          "set_title_bar_style",
-          "set_visible_on_all_workspaces",
-          "show",
-          "start_dragging",
-          "start_resize_dragging",
-          "toggle_maximize",
-          "unmaximize",
-          "unminimize"}},
-        {"dialog", {}},
-        {"http", {}},
-        {"shell", {"execute", "kill", "spawn", "stdin_write"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.group);
-        const ManifestView manifest = group(c.group);
-        std::set<std::string, std::less<>> allowed;
-        for (std::string_view member : manifest.default_bundle->members) {
-            ASSERT_TRUE(member.starts_with("allow-")) << member;
-            const auto rule = manifest.rules.find(member);
-            ASSERT_NE(rule, manifest.rules.end()) << member;
-            for (std::string_view command : rule->second.allow_commands) {
-                allowed.emplace(command);
-            }
-        }
-        Strings missing;
+// An identifier may recur across groups; each group holds an entry of its own.
+TEST(Catalogue, RecurringIdentifiersAreSeparateEntries) {
+    std::map<std::string, std::set<std::size_t>, std::less<>> rows;
+    std::size_t recurring = 0;
+    for (const auto& [name, manifest] : catalogue()) {
         for (const auto& [key, rule] : manifest.rules) {
-            for (std::string_view command : rule.allow_commands) {
-                if (!allowed.contains(command)) {
-                    missing.emplace_back(command);
-                }
-            }
+            auto& seen = rows[std::string(key)];
+            recurring += !seen.empty();
+            EXPECT_TRUE(seen.insert(rule.row).second) << key << " in " << name << " shares a row";
         }
-        EXPECT_EQ(missing, c.not_allowed);
     }
-}
-
-// An identifier may recur across groups; each group holds its own entry.
-TEST(Catalogue, SharedIdentifiersBelongToEachGroupSeparately) {
-    struct Case {
-        std::string_view identifier;
-        std::vector<std::string_view> groups; // every group that holds it
-    };
-    const Case cases[] = {
-        {"allow-new", {"core:image", "core:menu", "core:tray"}},
-        {"deny-set-icon", {"core:menu", "core:tray", "core:window"}},
-        {"allow-set-title", {"core:tray", "core:window"}},
-        {"allow-is-enabled", {"core:menu", "core:window"}},
-        {"deny-set-enabled", {"core:menu", "core:window"}},
-        {"allow-close", {"core:resources", "core:window"}},
-        {"deny-create", {"core:window", "fs"}},
-        {"allow-remove", {"core:menu", "fs"}},
-        {"allow-open", {"dialog", "fs", "shell"}},
-        {"allow-size", {"core:image", "fs"}},
-        {"allow-webview-position", {"core:webview"}},
-        {"allow-create-webview-window", {"core:webview"}},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string_view> holders;
-        for (const auto& [name, manifest] : catalogue()) {
-            if (manifest.rules.contains(c.identifier)) {
-                holders.push_back(name);
-            }
-        }
-        EXPECT_EQ(holders, c.groups) << c.identifier;
-    }
-    // Equal contents, separate entries.
-    const RuleView image = group("core:image").rules.at("allow-new");
-    const RuleView menu = group("core:menu").rules.at("allow-new");
-    EXPECT_TRUE(image == menu);
-    EXPECT_NE(image.row, menu.row);
+    EXPECT_GT(recurring, 0u); // "allow-new" alone is in three groups
 }
 
 // No identifier of the web-view group is a key of another group.

@@ -1,18 +1,13 @@
 #include "src/context/permissions/permission_json.hpp"
 
+#include "platform/base/overloaded.hpp"
+
 #include <string_view>
 
 namespace varnek {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 std::string_view platform_name(Platform platform) {
     switch (platform) {

@@ -26,6 +26,15 @@ struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;
 struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
+struct ICoreWebView2ProcessFailedEventArgs;
+struct ICoreWebView2Settings;
+
+// COREWEBVIEW2_MOVE_FOCUS_REASON
+inline constexpr int MOVE_FOCUS_PROGRAMMATIC = 0;
+// COREWEBVIEW2_PROCESS_FAILED_KIND: the kinds that the shell recovers from.
+inline constexpr int BROWSER_PROCESS_EXITED = 0;
+inline constexpr int RENDER_PROCESS_EXITED = 1;
+inline constexpr int RENDER_PROCESS_UNRESPONSIVE = 2;
 
 // The interfaces of the runtime's own objects.
 // {B96D755E-0319-4E92-A296-23436F46A1FC}
@@ -43,6 +52,12 @@ inline constexpr GUID IID_ICoreWebView2WebMessageReceivedEventArgs{
 // {34ACB11C-FC37-4418-9132-F9C21D1EAFB9}
 inline constexpr GUID IID_ICoreWebView2NewWindowRequestedEventArgs{
     0x34acb11c, 0xfc37, 0x4418, {0x91, 0x32, 0xf9, 0xc2, 0x1d, 0x1e, 0xaf, 0xb9}};
+// {E562E4F0-D7FA-43AC-8D71-C05150499F00}
+inline constexpr GUID IID_ICoreWebView2Settings{
+    0xe562e4f0, 0xd7fa, 0x43ac, {0x8d, 0x71, 0xc0, 0x51, 0x50, 0x49, 0x9f, 0x00}};
+// {8155A9A4-1474-4A86-8CAE-151B0FA6B8CA}
+inline constexpr GUID IID_ICoreWebView2ProcessFailedEventArgs{
+    0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
 
 // {4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D}
 inline constexpr GUID IID_EnvironmentCompletedHandler{
@@ -83,6 +98,14 @@ struct INewWindowRequestedHandler : IUnknown {
                                              ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
 };
 
+// {79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1}
+inline constexpr GUID IID_ProcessFailedHandler{
+    0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
+struct IProcessFailedHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2ProcessFailedEventArgs* args) = 0;
+};
+
 struct ICoreWebView2Environment : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE
     CreateCoreWebView2Controller(HWND parent, IControllerCompletedHandler* handler) = 0;
@@ -98,7 +121,7 @@ struct ICoreWebView2Controller : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(IUnknown*, EventRegistrationToken*) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT, double) = 0;
-    virtual HRESULT STDMETHODCALLTYPE MoveFocus(int reason) = 0;
+    virtual HRESULT STDMETHODCALLTYPE MoveFocus(int reason) = 0; // a MOVE_FOCUS_ reason
     virtual HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(IUnknown*,
                                                              EventRegistrationToken*) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventRegistrationToken) = 0;
@@ -120,8 +143,8 @@ struct ICoreWebView2Controller : IUnknown {
 #define VARNEK_UNUSED_SLOT(name) virtual HRESULT STDMETHODCALLTYPE name(void*, void*) = 0
 
 struct ICoreWebView2 : IUnknown {
-    VARNEK_UNUSED_SLOT(get_Settings);
-    VARNEK_UNUSED_SLOT(get_Source);
+    virtual HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) = 0;
     virtual HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) = 0;
     VARNEK_UNUSED_SLOT(NavigateToString);
     VARNEK_UNUSED_SLOT(add_NavigationStarting);
@@ -142,14 +165,15 @@ struct ICoreWebView2 : IUnknown {
     VARNEK_UNUSED_SLOT(remove_ScriptDialogOpening);
     VARNEK_UNUSED_SLOT(add_PermissionRequested);
     VARNEK_UNUSED_SLOT(remove_PermissionRequested);
-    VARNEK_UNUSED_SLOT(add_ProcessFailed);
+    virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(IProcessFailedHandler* handler,
+                                                        EventRegistrationToken* token) = 0;
     VARNEK_UNUSED_SLOT(remove_ProcessFailed);
     virtual HRESULT STDMETHODCALLTYPE
     AddScriptToExecuteOnDocumentCreated(LPCWSTR script, IAddScriptCompletedHandler* handler) = 0;
     VARNEK_UNUSED_SLOT(RemoveScriptToExecuteOnDocumentCreated);
     VARNEK_UNUSED_SLOT(ExecuteScript);
     VARNEK_UNUSED_SLOT(CapturePreview);
-    VARNEK_UNUSED_SLOT(Reload);
+    virtual HRESULT STDMETHODCALLTYPE Reload() = 0;
     virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) = 0;
     VARNEK_UNUSED_SLOT(PostWebMessageAsString);
     virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(IWebMessageReceivedHandler* handler,
@@ -178,6 +202,30 @@ struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
     VARNEK_UNUSED_SLOT(put_NewWindow);
     VARNEK_UNUSED_SLOT(get_NewWindow);
     virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
+};
+
+// The settings read once, before the first navigation.
+struct ICoreWebView2Settings : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_IsScriptEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL enabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsWebMessageEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_AreDefaultScriptDialogsEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsStatusBarEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_AreDevToolsEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL enabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_AreDefaultContextMenusEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_AreHostObjectsAllowed(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsZoomControlEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL enabled) = 0;
+};
+
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(int* kind) = 0;
 };
 
 #undef VARNEK_UNUSED_SLOT

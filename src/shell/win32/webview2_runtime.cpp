@@ -20,11 +20,18 @@ struct RegistryPlace {
     std::wstring_view base; // ...\EdgeUpdate
 };
 
+// In the order of Windows' own loader: the user's runtime first, then the machine's.
 const std::array<RegistryPlace, 3> REGISTRY_PLACES{{
+    {HKEY_CURRENT_USER, L"Software\\Microsoft\\EdgeUpdate"},
     {HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate"},
     {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\EdgeUpdate"},
-    {HKEY_CURRENT_USER, L"Software\\Microsoft\\EdgeUpdate"},
 }};
+
+// Where the registry names either the version folder or its EBWebView folder.
+constexpr std::array<std::wstring_view, 2> RUNTIME_DLL_PLACES{
+    L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll",
+    L"\\x64\\EmbeddedBrowserWebView.dll",
+};
 
 std::wstring registry_text(HKEY root, const std::wstring& key, const wchar_t* name) {
     wchar_t value[1024];
@@ -86,33 +93,58 @@ Result<std::string, std::string> loader_runtime_version(HMODULE loader) {
     return version;
 }
 
-// The folder of the installed runtime ("...\EdgeWebView\Application\<version>") and its
-// version, or none.
+// An installed runtime: its EmbeddedBrowserWebView.dll and its version.
 struct InstalledRuntime {
-    std::wstring folder;
+    std::wstring dll;
     std::wstring version;
+    bool listed = false; // some place names a runtime, whether or not its DLL is there
 };
 
+bool file_exists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The folder ("...\EdgeWebView\Application\<version>") that a place names for its runtime.
+std::optional<std::wstring> runtime_folder(const RegistryPlace& place,
+                                           const std::wstring& version) {
+    const std::wstring located = registry_text(
+        place.root, std::wstring(place.base) + L"\\ClientState\\" + std::wstring(RUNTIME_CLIENT),
+        L"EBWebView");
+    if (!located.empty())
+        return located;
+    wchar_t program_files[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"ProgramFiles(x86)", program_files, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return std::nullopt;
+    return std::wstring(program_files, length) + L"\\Microsoft\\EdgeWebView\\Application\\" +
+           version;
+}
+
+// The first place whose runtime is there: a place without a version ("0.0.0.0" once
+// uninstalled) or without the DLL is passed over for the next.
 InstalledRuntime installed_runtime() {
-    for (const auto& [root, base] : REGISTRY_PLACES) {
+    InstalledRuntime found;
+    for (const RegistryPlace& place : REGISTRY_PLACES) {
         const std::wstring version = registry_text(
-            root, std::wstring(base) + L"\\Clients\\" + std::wstring(RUNTIME_CLIENT), L"pv");
+            place.root, std::wstring(place.base) + L"\\Clients\\" + std::wstring(RUNTIME_CLIENT),
+            L"pv");
         if (version.empty() || version == L"0.0.0.0")
-            continue; // absent, or uninstalled
-        const std::wstring located = registry_text(
-            root, std::wstring(base) + L"\\ClientState\\" + std::wstring(RUNTIME_CLIENT),
-            L"EBWebView");
-        if (!located.empty())
-            return {located, version};
-        wchar_t program_files[MAX_PATH];
-        const DWORD length = GetEnvironmentVariableW(L"ProgramFiles(x86)", program_files, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH)
             continue;
-        return {std::wstring(program_files, length) + L"\\Microsoft\\EdgeWebView\\Application\\" +
-                    version,
-                version};
+        found.listed = true;
+        const auto folder = runtime_folder(place, version);
+        if (!folder)
+            continue;
+        for (const std::wstring_view below : RUNTIME_DLL_PLACES) {
+            std::wstring dll = *folder + std::wstring(below);
+            if (file_exists(dll)) {
+                found.dll = std::move(dll);
+                found.version = version;
+                return found;
+            }
+        }
     }
-    return {};
+    return found;
 }
 
 } // namespace
@@ -142,17 +174,11 @@ Result<EnvironmentFactory, std::string> find_webview2_runtime() {
         factory.version = std::move(version).value();
         return factory;
     }
-    const auto [folder, version] = installed_runtime();
-    if (folder.empty())
+    const InstalledRuntime installed = installed_runtime();
+    if (!installed.listed)
         return Err{std::string("the WebView2 runtime is not installed (no EdgeUpdate registry "
                                "entry, no WebView2Loader.dll beside the executable)")};
-    // The registry names either the version folder or its EBWebView folder.
-    HMODULE runtime = nullptr;
-    for (const wchar_t* below : {L"\\EBWebView\\x64\\", L"\\x64\\"}) {
-        const std::wstring path = folder + below + L"EmbeddedBrowserWebView.dll";
-        if ((runtime = LoadLibraryW(path.c_str())) != nullptr)
-            break;
-    }
+    HMODULE runtime = installed.dll.empty() ? nullptr : LoadLibraryW(installed.dll.c_str());
     if (runtime == nullptr)
         return Err{std::string("the WebView2 runtime's EmbeddedBrowserWebView.dll cannot be "
                                "loaded")};
@@ -161,7 +187,7 @@ Result<EnvironmentFactory, std::string> find_webview2_runtime() {
     if (factory.runtime_entry == nullptr)
         return Err{std::string("the WebView2 runtime's EmbeddedBrowserWebView.dll has no "
                                "environment entry")};
-    factory.version = win32::narrow(version);
+    factory.version = win32::narrow(installed.version);
     return factory;
 }
 

@@ -4,7 +4,6 @@
 #include "src/shell/win32/win32_backend.hpp"
 
 #include "platform/os/win32_text.hpp"
-#include "src/shell/win32/com_handler.hpp"
 #include "src/shell/win32/com_text.hpp"
 #include "src/shell/win32/win32_page_envelope.hpp"
 
@@ -99,7 +98,7 @@ void Win32ShellBackend::guarded(Event&& event) {
 }
 
 Result<BackendWindowId, ShellError> Win32ShellBackend::create_window(const WindowSpec& spec) {
-    auto hosted = std::make_unique<HostedWindow>();
+    auto hosted = std::make_shared<HostedWindow>();
     hosted->id = next_window_++;
     if (!create_native_window(spec, *hosted))
         return Err{shell_errors::WindowCreation{spec.label, "the window cannot be created"}};
@@ -108,8 +107,7 @@ Result<BackendWindowId, ShellError> Win32ShellBackend::create_window(const Windo
     windows_.emplace(window.id, std::move(hosted));
     place_window(spec, window);
 
-    if (auto hosted_view = web_views_.host(window, spec.data_directory.native(), *this);
-        !hosted_view) {
+    if (auto hosted_view = web_views_.host(window, *this); !hosted_view) {
         const BackendWindowId id = window.id;
         destroy_unannounced(window);
         windows_.erase(id);
@@ -118,8 +116,10 @@ Result<BackendWindowId, ShellError> Win32ShellBackend::create_window(const Windo
 
     if (spec.visible)
         ShowWindow(window.window, spec.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-    if (spec.visible && spec.focus)
+    if (spec.visible && spec.focus) {
         SetForegroundWindow(window.window);
+        focus_web_view(window);
+    }
     return window.id;
 }
 
@@ -132,20 +132,52 @@ void Win32ShellBackend::inject_script(BackendWindowId id, std::string_view scrip
     HostedWindow* window = find(id);
     if (window == nullptr || !window->web_view)
         return;
-    auto* added =
-        make_handler<webview2::IAddScriptCompletedHandler, webview2::IID_AddScriptCompletedHandler,
-                     HRESULT, LPCWSTR>([](HRESULT, LPCWSTR) { return S_OK; });
-    window->web_view->AddScriptToExecuteOnDocumentCreated(widen(script).c_str(), added);
-    added->Release();
+    window->scripts.push_back(widen(script));
+    add_document_script(*window, window->scripts.back());
 }
 
 Status<NavigationRefusal> Win32ShellBackend::navigate(BackendWindowId id, std::string_view url) {
     HostedWindow* window = find(id);
     if (window == nullptr || !window->web_view)
         return Err{NavigationRefusal{true, {}}};
-    if (const HRESULT result = window->web_view->Navigate(widen(url).c_str()); FAILED(result))
+    std::wstring address = widen(url);
+    if (const HRESULT result = window->web_view->Navigate(address.c_str()); FAILED(result))
         return Err{NavigationRefusal{false, hresult_text(result)}};
+    window->address = std::move(address);
     return Unit{};
+}
+
+// Nothing is written about a recovery: the log lines stand alone. Past the window's budget, or
+// where a new web view cannot be made, the window stays as it is.
+void Win32ShellBackend::process_failed(BackendWindowId id, int kind) {
+    guarded([&] {
+        HostedWindow* window = find(id);
+        const bool render = kind == webview2::RENDER_PROCESS_EXITED ||
+                            kind == webview2::RENDER_PROCESS_UNRESPONSIVE;
+        if (window == nullptr || (!render && kind != webview2::BROWSER_PROCESS_EXITED) ||
+            !window->recoveries.take(RecoveryBudget::Clock::now()))
+            return;
+        if (render) {
+            if (window->web_view)
+                window->web_view->Reload();
+            return;
+        }
+        // The page may have moved on from the address it was sent to.
+        CoText source;
+        if (window->web_view && SUCCEEDED(window->web_view->get_Source(&source.text)) &&
+            source.text != nullptr && source.text[0] != L'\0')
+            window->address = source.text;
+        // Not inside the runtime's own call: making the new web view runs the loop.
+        tasks_.post([this, id] { rebuild_web_view(id); });
+    });
+}
+
+void Win32ShellBackend::rebuild_web_view(BackendWindowId id) {
+    const auto found = windows_.find(id);
+    if (found == windows_.end())
+        return;
+    const std::shared_ptr<HostedWindow> window = found->second; // kept should it close meanwhile
+    (void)web_views_.rebuild(*window, *this);
 }
 
 void Win32ShellBackend::message_received(BackendWindowId window,
@@ -181,13 +213,28 @@ LRESULT Win32ShellBackend::window_message(HostedWindow& window, UINT message, WP
         apply_limits(window, *reinterpret_cast<MINMAXINFO*>(lparam));
         return 0;
     case WM_SIZE:
-        fit_web_view(window);
+        follow_window_size(window, wparam == SIZE_MINIMIZED);
         return 0;
+    case WM_MOVE:
+    case WM_MOVING:
+        window_moved(window);
+        return DefWindowProcW(window.window, message, wparam, lparam);
+    case WM_SETFOCUS:
+        focus_web_view(window);
+        return 0;
+    case WM_ACTIVATE: {
+        // After the default handling, which gives the focus to the window itself.
+        const LRESULT result = DefWindowProcW(window.window, message, wparam, lparam);
+        if (LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0)
+            focus_web_view(window);
+        return result;
+    }
     case WM_DPICHANGED:
         follow_dpi_change(window, *reinterpret_cast<const RECT*>(lparam));
         return 0;
     case WM_DESTROY: {
         const BackendWindowId id = window.id;
+        window.destroyed = true;
         if (window.controller)
             window.controller->Close();
         destroy_icon(window);

@@ -45,13 +45,16 @@ private:
 
     void message_received(BackendWindowId window,
                           webview2::ICoreWebView2WebMessageReceivedEventArgs* args) override;
+    void process_failed(BackendWindowId window, int kind) override;
+    void rebuild_web_view(BackendWindowId window);
     HostedWindow* find(BackendWindowId id);
     // Runs an event; a failure stops the loop and comes out of run().
     template <class Event>
     void guarded(Event&& event);
 
     WebViewHost web_views_;
-    std::map<BackendWindowId, std::unique_ptr<HostedWindow>> windows_;
+    // Shared with a web view being made anew, which outlives the window's closing.
+    std::map<BackendWindowId, std::shared_ptr<HostedWindow>> windows_;
     std::map<PageCallId, PendingCall> pending_calls_;
     BackendWindowId next_window_ = 1;
     PageCallId next_call_ = 1;

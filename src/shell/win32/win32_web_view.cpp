@@ -35,7 +35,36 @@ Result<ComPtr<Object>, std::string> await_created(std::string_view what, Start s
     return object;
 }
 
+// Once, before the web view's first navigation; the context menu keeps the runtime's default.
+Status<std::string> apply_settings(const HostedWindow& window) {
+    ComPtr<webview2::ICoreWebView2Settings> settings;
+    HRESULT result = window.web_view->get_Settings(settings.out());
+    if (SUCCEEDED(result) && !settings)
+        result = E_POINTER;
+    if (SUCCEEDED(result))
+        result = settings->put_IsZoomControlEnabled(window.settings.zoom_hotkeys_enabled);
+    if (SUCCEEDED(result))
+        result = settings->put_AreDevToolsEnabled(window.settings.devtools);
+    if (SUCCEEDED(result))
+        result = settings->put_IsScriptEnabled(!window.settings.javascript_disabled);
+    if (FAILED(result))
+        return Err{"the web view's settings cannot be applied: " + hresult_text(result)};
+    return Unit{};
+}
+
+constexpr std::string_view WINDOW_GONE = "the window closed while its web view was being created";
+
 } // namespace
+
+void add_document_script(const HostedWindow& window, const std::wstring& script) {
+    if (!window.web_view)
+        return;
+    auto* added =
+        make_handler<webview2::IAddScriptCompletedHandler, webview2::IID_AddScriptCompletedHandler,
+                     HRESULT, LPCWSTR>([](HRESULT, LPCWSTR) { return S_OK; });
+    window.web_view->AddScriptToExecuteOnDocumentCreated(script.c_str(), added);
+    added->Release();
+}
 
 void fit_web_view(const HostedWindow& window) {
     if (!window.controller)
@@ -43,6 +72,28 @@ void fit_web_view(const HostedWindow& window) {
     RECT client;
     GetClientRect(window.window, &client);
     window.controller->put_Bounds(client);
+}
+
+void follow_window_size(HostedWindow& window, bool minimized) {
+    if (!window.controller) {
+        window.minimized = minimized;
+        return;
+    }
+    if (minimized != window.minimized)
+        window.controller->put_IsVisible(minimized ? FALSE : TRUE);
+    window.minimized = minimized;
+    if (!minimized)
+        fit_web_view(window);
+}
+
+void focus_web_view(const HostedWindow& window) {
+    if (window.controller)
+        window.controller->MoveFocus(webview2::MOVE_FOCUS_PROGRAMMATIC);
+}
+
+void window_moved(const HostedWindow& window) {
+    if (window.controller)
+        window.controller->NotifyParentWindowPositionChanged();
 }
 
 Result<webview2::ICoreWebView2Environment*, std::string>
@@ -57,16 +108,17 @@ WebViewHost::environment_for(const std::wstring& data_folder) {
         });
     if (!environment)
         return Err{std::move(environment).error()};
-    auto* raw = environment->get();
-    environments_.emplace(data_folder, std::move(environment).value());
-    return raw;
+    // Another window of the folder may have made one meanwhile; the first one made is kept.
+    auto [kept, _] = environments_.emplace(data_folder, std::move(environment).value());
+    return kept->second.get();
 }
 
-Status<std::string> WebViewHost::host(HostedWindow& window, const std::wstring& data_folder,
-                                      WebViewEvents& events) {
-    auto environment = environment_for(data_folder);
+Status<std::string> WebViewHost::host(HostedWindow& window, WebViewEvents& events) {
+    auto environment = environment_for(window.data_folder);
     if (!environment)
         return Err{std::move(environment).error()};
+    if (window.destroyed)
+        return Err{std::string(WINDOW_GONE)};
     auto controller =
         await_created<webview2::IControllerCompletedHandler,
                       webview2::IID_ControllerCompletedHandler, webview2::ICoreWebView2Controller>(
@@ -75,12 +127,40 @@ Status<std::string> WebViewHost::host(HostedWindow& window, const std::wstring& 
             });
     if (!controller)
         return Err{std::move(controller).error()};
+    if (window.destroyed) {
+        controller.value()->Close();
+        return Err{std::string(WINDOW_GONE)};
+    }
+    window.environment = environment.value();
     window.controller = std::move(controller).value();
     if (const HRESULT got = window.controller->get_CoreWebView2(window.web_view.out());
         FAILED(got) || !window.web_view)
         return Err{"the web view cannot be reached: " + hresult_text(got)};
+    if (auto applied = apply_settings(window); !applied)
+        return applied;
+    if (window.minimized)
+        window.controller->put_IsVisible(FALSE);
     fit_web_view(window);
     return connect_events(window, events);
+}
+
+Status<std::string> WebViewHost::rebuild(HostedWindow& window, WebViewEvents& events) {
+    // The runtime has closed the old web view; its environment went with the browser process.
+    window.web_view.reset();
+    window.controller.reset();
+    if (const auto found = environments_.find(window.data_folder);
+        found != environments_.end() && found->second.get() == window.environment)
+        environments_.erase(found);
+    window.environment = nullptr;
+    if (auto hosted = host(window, events); !hosted)
+        return hosted;
+    for (const std::wstring& script : window.scripts)
+        add_document_script(window, script);
+    if (window.address.empty())
+        return Unit{};
+    if (const HRESULT result = window.web_view->Navigate(window.address.c_str()); FAILED(result))
+        return Err{"the web view cannot show its address again: " + hresult_text(result)};
+    return Unit{};
 }
 
 Status<std::string> WebViewHost::connect_events(HostedWindow& window, WebViewEvents& events) {
@@ -110,6 +190,21 @@ Status<std::string> WebViewHost::connect_events(HostedWindow& window, WebViewEve
     new_window->Release();
     if (FAILED(kept))
         return Err{"new windows cannot be refused: " + hresult_text(kept)};
+
+    auto* failed =
+        make_handler<webview2::IProcessFailedHandler, webview2::IID_ProcessFailedHandler,
+                     webview2::ICoreWebView2*, webview2::ICoreWebView2ProcessFailedEventArgs*>(
+            [&events, id](webview2::ICoreWebView2*,
+                          webview2::ICoreWebView2ProcessFailedEventArgs* args) {
+                int kind = -1;
+                if (args != nullptr && SUCCEEDED(args->get_ProcessFailedKind(&kind)))
+                    events.process_failed(id, kind);
+                return S_OK;
+            });
+    const HRESULT watched = window.web_view->add_ProcessFailed(failed, &token);
+    failed->Release();
+    if (FAILED(watched))
+        return Err{"the web view's processes cannot be watched: " + hresult_text(watched)};
     return Unit{};
 }
 

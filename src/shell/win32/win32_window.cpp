@@ -3,6 +3,7 @@
 #include "platform/os/win32_text.hpp"
 #include "src/shell/win32/win32_icon.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace varnek::win32 {
@@ -29,24 +30,44 @@ DWORD window_style(const WindowSpec& spec) {
     return style;
 }
 
+// The outer rectangle of a centred window: centred in the work area where it fits; else shrunk
+// to the work area, never below the minimum, at its top-left corner, so that the caption and its
+// buttons stay on the screen.
+RECT centred(const RECT& work, SIZE size, SIZE minimum) {
+    const LONG work_width = work.right - work.left;
+    const LONG work_height = work.bottom - work.top;
+    if (size.cx <= work_width && size.cy <= work_height) {
+        const LONG x = work.left + (work_width - size.cx) / 2;
+        const LONG y = work.top + (work_height - size.cy) / 2;
+        return RECT{x, y, x + size.cx, y + size.cy};
+    }
+    const LONG width = std::max(std::min(size.cx, work_width), minimum.cx);
+    const LONG height = std::max(std::min(size.cy, work_height), minimum.cy);
+    return RECT{work.left, work.top, work.left + width, work.top + height};
+}
+
 // The logical size is scaled by the DPI of the monitor that the window is on.
 void place(const WindowSpec& spec, const HostedWindow& window) {
     const UINT dpi = GetDpiForWindow(window.window);
     const SIZE size = outer_size(spec.width, spec.height, window.style, dpi);
-    int x = 0, y = 0;
-    UINT position_flags = SWP_NOZORDER | SWP_NOACTIVATE;
     if (spec.center) {
-        RECT work{};
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0); // the primary monitor's
-        x = work.left + (work.right - work.left - size.cx) / 2;
-        y = work.top + (work.bottom - work.top - size.cy) / 2;
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(window.window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        const SIZE minimum =
+            outer_size(spec.min_width.value_or(0), spec.min_height.value_or(0), window.style, dpi);
+        const RECT placed =
+            centred(monitor.rcWork, size,
+                    SIZE{spec.min_width ? minimum.cx : 0, spec.min_height ? minimum.cy : 0});
+        SetWindowPos(window.window, nullptr, placed.left, placed.top, placed.right - placed.left,
+                     placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (spec.x && spec.y) {
-        x = scaled(*spec.x, dpi);
-        y = scaled(*spec.y, dpi);
+        SetWindowPos(window.window, nullptr, scaled(*spec.x, dpi), scaled(*spec.y, dpi), size.cx,
+                     size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     } else {
-        position_flags |= SWP_NOMOVE;
+        SetWindowPos(window.window, nullptr, 0, 0, size.cx, size.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     }
-    SetWindowPos(window.window, nullptr, x, y, size.cx, size.cy, position_flags);
 }
 
 } // namespace
@@ -66,6 +87,8 @@ bool register_window_class(WNDPROC procedure) {
 bool create_native_window(const WindowSpec& spec, HostedWindow& window) {
     window.style = window_style(spec);
     window.limits = {spec.min_width, spec.min_height, spec.max_width, spec.max_height};
+    window.data_folder = spec.data_directory.native();
+    window.settings = {spec.zoom_hotkeys_enabled, spec.devtools, spec.javascript_disabled};
     DWORD extended = 0;
     if (spec.always_on_top)
         extended |= WS_EX_TOPMOST;

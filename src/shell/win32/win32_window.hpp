@@ -4,10 +4,13 @@
 // physical pixels from the spec's logical ones, at the DPI of the monitor it is on.
 
 #include "src/shell/backend.hpp"
+#include "src/shell/recovery_budget.hpp"
 #include "src/shell/win32/com_ptr.hpp"
 #include "src/shell/win32/webview2_abi.hpp"
 
 #include <optional>
+#include <string>
+#include <vector>
 #include <windows.h>
 
 namespace varnek::win32 {
@@ -16,14 +19,30 @@ struct WindowLimits {
     std::optional<double> min_width, min_height, max_width, max_height;
 };
 
+// The web view's own settings, from the window's configuration.
+struct WebViewSettings {
+    bool zoom_hotkeys_enabled = false;
+    bool devtools = false;
+    bool javascript_disabled = false;
+};
+
 struct HostedWindow {
     BackendWindowId id = 0;
     HWND window = nullptr;
     HICON icon = nullptr;
     DWORD style = 0;
     WindowLimits limits;
+    bool minimized = false;
+    bool destroyed = false; // the window is gone; a web view being made for it is dropped
     ComPtr<webview2::ICoreWebView2Controller> controller;
     ComPtr<webview2::ICoreWebView2> web_view;
+    // What a web view made anew, after its browser process ended, is given again.
+    std::wstring data_folder;
+    WebViewSettings settings;
+    std::vector<std::wstring> scripts;
+    std::wstring address; // the last one the web view was asked to show
+    webview2::ICoreWebView2Environment* environment = nullptr; // its environment, compared only
+    RecoveryBudget recoveries;
 };
 
 // Registers the class of the hosted windows, whose messages go to `procedure`.

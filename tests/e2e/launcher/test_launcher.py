@@ -24,7 +24,7 @@ ACCENTED = "Mis aplicaciones/Aplicaci\u00f3n \u00f1and\u00fa"
 
 
 def server_started(app, pid):
-    """The log lines up to the server's start (line 7)."""
+    """The log lines up to the server's start (SERVER_STARTED)."""
     return files_found(app) + [f"{SERVER_STARTED}{pid})"]
 
 

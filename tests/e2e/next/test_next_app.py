@@ -3,7 +3,8 @@
 
 Needs VARNEK_BINARY (the built varnek) and VARNEK_NEXT_APP_DIR (a folder with resources/ as
 scripts/build-next-app.sh lays it out). Without the Next.js build the test is skipped (exit 77),
-except under CI or VARNEK_REQUIRE_NEXT_APP=1, where a missing build is a failure.
+except under CI=true, VARNEK_REQUIRE_ALL=1 or VARNEK_REQUIRE_NEXT_APP=1, where a missing build is
+a failure.
 Run as root, it moves into a network namespace of its own, so that no other server on the machine
 can hold port 3000 meanwhile.
 """
@@ -21,6 +22,7 @@ import threading
 import time
 import unittest
 
+from varnek_support import prerequisite
 from varnek_support.sample_app import fetch_reports, port_taken, screenshot_until_painted
 from varnek_support.xvfb import private_display
 
@@ -44,7 +46,7 @@ def build_missing():
 
 
 def build_required():
-    return bool(os.environ.get("CI")) or os.environ.get("VARNEK_REQUIRE_NEXT_APP") == "1"
+    return prerequisite.required() or os.environ.get("VARNEK_REQUIRE_NEXT_APP") == "1"
 
 
 def stop(pid):

@@ -18,7 +18,7 @@ import time
 import unittest
 import urllib.request
 
-from varnek_support import harness, private_network, x11
+from varnek_support import harness, prerequisite, private_network, x11
 
 HERE = pathlib.Path(__file__).resolve().parent
 
@@ -54,6 +54,10 @@ def kill_display_servers():
             continue
         if status.get("Name") == "Xvfb" and int(status.get("PPid", 0)) == os.getpid():
             os.kill(int(entry.name), signal.SIGKILL)
+
+
+def setUpModule():
+    prerequisite.require(shutil.which("Xvfb"), "Xvfb")
 
 
 def window_env(root, display, **changes):

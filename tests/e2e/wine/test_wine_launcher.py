@@ -399,10 +399,17 @@ class WebView2Interfaces(unittest.TestCase):
         # Slots of the published interface references (0 to 2 are IUnknown's).
         expected = [
             "Environment.CreateCoreWebView2Controller 3",
+            "Controller.put_IsVisible 4",
             "Controller.put_Bounds 6",
+            "Controller.MoveFocus 12",
+            "Controller.NotifyParentWindowPositionChanged 23",
             "Controller.Close 24",
             "Controller.get_CoreWebView2 25",
+            "WebView.get_Settings 3",
+            "WebView.get_Source 4",
             "WebView.Navigate 5",
+            "WebView.add_ProcessFailed 25",
+            "WebView.Reload 31",
             "WebView.AddScriptToExecuteOnDocumentCreated 27",
             "WebView.PostWebMessageAsJson 32",
             "WebView.add_WebMessageReceived 34",
@@ -411,6 +418,10 @@ class WebView2Interfaces(unittest.TestCase):
             "MessageArgs.TryGetWebMessageAsString 5",
             "MessageArgs.get_WebMessageAsJson 4",
             "NewWindowArgs.put_Handled 6",
+            "Settings.put_IsScriptEnabled 4",
+            "Settings.put_AreDevToolsEnabled 12",
+            "Settings.put_IsZoomControlEnabled 18",
+            "ProcessFailedArgs.get_ProcessFailedKind 3",
             "handler answers",
         ]
         self.assertEqual(probe(ABI_PROBE), expected)

@@ -9,6 +9,7 @@ Environment: VARNEK_WINDOWS_BUILD (the cross build folder, required), VARNEK_WIN
 """
 
 import contextlib
+import getpass
 import json
 import os
 import re
@@ -23,6 +24,7 @@ from varnek_support.wine import FAKE_NODE, LAUNCHER, PROGRAMS, WINE, utf16_hex
 
 STANDIN = PROGRAMS / "WebView2Loader.dll"
 CONSOLE_HOST = PROGRAMS / "console_host.exe"
+WINDOW_REMOTE = PROGRAMS / "window_remote.exe"
 
 START_LOCATION = "c:/varnek-build/varnek-ui"
 SERVER_URL = "http://localhost:3000/"
@@ -32,6 +34,14 @@ SETUP_FAILED = "Failed to setup app: failed to create window `main`: "
 REPORT_HEAD = re.compile(r"^thread 'main' \(\d+\) panicked at src\\shell\\shell_runtime:\d+:\d+:$")
 MALFORMED = "Malformed page call: not a JSON text"
 NOT_UTF16 = "Malformed page call: not well-formed UTF-16"
+# The web view's data: the user's local application data, under the application's identifier.
+DATA_FOLDER = f"C:\\users\\{getpass.getuser()}\\AppData\\Local\\com.varnek.app"
+# The window's web-view settings as the configuration gives them, in the order they are put.
+SETTINGS_PUT = [("put_IsZoomControlEnabled", "false"), ("put_AreDevToolsEnabled", "false"),
+                ("put_IsScriptEnabled", "true")]
+MOVE_FOCUS_PROGRAMMATIC = "0"
+# Recoveries of a window's web view within any minute.
+RECOVERY_LIMIT = 3
 
 stack = contextlib.ExitStack()
 prefix = None
@@ -40,7 +50,7 @@ display = None
 
 def setUpModule():
     global prefix, display
-    wine.require(LAUNCHER, STANDIN, CONSOLE_HOST, display=True)
+    wine.require(LAUNCHER, STANDIN, CONSOLE_HOST, WINDOW_REMOTE, display=True)
     display = stack.enter_context(x11.xvfb())
     prefix = stack.enter_context(wine.wine_prefix("varnek-wine-window-", {"DISPLAY": display}))
 
@@ -172,9 +182,13 @@ class FullRun(unittest.TestCase):
             # A smaller size than the minimum, then a larger one, asked as the user would.
             cls.sizes = {}
             for asked in [(800, 500), (1400, 900)]:
+                bounds_before = len(client_bounds(launch.record()))
                 subprocess.run(["xdotool", "windowsize", str(window), *map(str, asked)],
                                env=dict(os.environ, DISPLAY=display), check=True, timeout=30)
-                time.sleep(1.0)
+                launch.wait_until(
+                    lambda: (x11.geometry(display, window)[2:] == asked
+                             and len(client_bounds(launch.record())) > bounds_before),
+                    what=f"the resize to {asked}")
                 cls.sizes[asked] = (x11.geometry(display, window)[2:],
                                     client_bounds(launch.record())[-1])
 
@@ -229,6 +243,30 @@ class FullRun(unittest.TestCase):
         self.assertLess(calls.index("add_WebMessageReceived"), first_navigation)
         self.assertLess(calls.index("add_NewWindowRequested"), first_navigation)
 
+    def test_settings_from_the_configuration_before_the_first_navigation(self):
+        calls = [entry["call"] for entry in self.record]
+        first_navigation = calls.index("Navigate")
+        settings = [(entry["call"], entry["args"][0]) for entry in self.record[:first_navigation]
+                    if entry["call"].startswith("put_Is") or entry["call"].startswith("put_Are")]
+        self.assertEqual(calls.count("get_Settings"), 1)
+        self.assertLess(calls.index("get_Settings"), first_navigation)
+        self.assertEqual(settings, SETTINGS_PUT)
+        # The context menu keeps the runtime's default; nothing else is put.
+        self.assertEqual([c for c in calls if c.startswith("put_") and c != "put_Bounds"],
+                         [name for name, _ in SETTINGS_PUT])
+        self.assertLess(calls.index("add_ProcessFailed"), first_navigation)
+
+    def test_shown_window_gives_its_web_view_the_keyboard(self):
+        focus = pairs(self.record, "MoveFocus")
+        self.assertTrue(focus)
+        self.assertEqual({tuple(args) for args in focus}, {(MOVE_FOCUS_PROGRAMMATIC,)})
+        calls = [entry["call"] for entry in self.record]
+        self.assertLess(calls.index("MoveFocus"), calls.index("Navigate"))
+
+    def test_web_view_data_in_the_users_local_application_data(self):
+        (folder,) = pairs(self.record, "CreateCoreWebView2EnvironmentWithOptions")
+        self.assertEqual(folder[0].lower(), DATA_FOLDER.lower())
+
     def test_start_location_first_then_the_server_a_second_later(self):
         navigations = [entry for entry in self.record if entry["call"] == "Navigate"]
         self.assertEqual([entry["args"] for entry in navigations],
@@ -280,7 +318,7 @@ class Failures(unittest.TestCase):
         return launch
 
     def test_creation_failures_and_an_old_runtime_end_the_start(self):
-        # (scenario, the lines after log line 8 as patterns, exit status)
+        # (scenario, the lines after SERVER_RUNNING as patterns, exit status)
         cases = [
             ({"UMBRAL_STANDIN_FAIL": "environment:0x80004005"},
              ["", REPORT_HEAD.pattern,
@@ -317,6 +355,217 @@ class Failures(unittest.TestCase):
         launch.wait_for_line(line)
         self.assertEqual(launch.lines()[4:], [h.SERVER_RUNNING, line])
         x11.request_close(display, launch.window())
+        self.assertEqual(launch.wait(), 0)
+
+
+def remote(*command):
+    """Runs window_remote.exe in the prefix, on the shell's window."""
+    subprocess.run([WINE, str(WINDOW_REMOTE), *map(str, command)], env=wine_env(),
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True, timeout=60)
+
+
+def calls_after(record, index):
+    return [entry["call"] for entry in record[index:]]
+
+
+class Desktop(unittest.TestCase):
+    """Minimise, restore and move, as a user does them, in one run."""
+
+    def test_minimise_hides_the_web_view_restore_shows_and_focuses_it_move_is_told(self):
+        launch = Launch("desktop")
+        self.addCleanup(launch.stop)
+        launch.window()
+        launch.wait_for_line(NAVIGATING)
+        launch.wait_until(lambda: launch.calls("MoveFocus"), what="the first focus")
+
+        start = len(launch.record())
+        remote("minimize")
+        launch.wait_until(lambda: ["false"] in pairs(launch.record()[start:], "put_IsVisible"),
+                          what="the hidden web view")
+        minimised = launch.record()[start:]
+        # No bounds of a minimised window: the page keeps its size.
+        hidden = next(i for i, e in enumerate(minimised) if e["call"] == "put_IsVisible")
+        self.assertNotIn("put_Bounds", calls_after(minimised, hidden))
+
+        start = len(launch.record())
+        remote("restore")
+        launch.wait_until(lambda: ["true"] in pairs(launch.record()[start:], "put_IsVisible"),
+                          what="the shown web view")
+        launch.wait_until(lambda: "MoveFocus" in calls_after(launch.record(), start),
+                          what="the focus after the restore")
+        restored = launch.record()[start:]
+        self.assertEqual(pairs(restored, "put_IsVisible"), [["true"]])
+        self.assertIn((1280, 800), client_bounds(restored))
+
+        start = len(launch.record())
+        remote("move", 40, 30)
+        launch.wait_until(
+            lambda: "NotifyParentWindowPositionChanged" in calls_after(launch.record(), start),
+            what="the move told to the web view")
+
+        x11.request_close(display, launch.window())
+        self.assertEqual(launch.wait(), 0)
+        self.assertEqual(launch.lines()[4:], [h.SERVER_RUNNING, NAVIGATING])
+
+
+class ProcessFailures(unittest.TestCase):
+    """A web process that ends comes back, at most 3 times in 60 s, without a word."""
+
+    def test_each_kind_is_recovered_within_the_budget(self):
+        messages = PAGE_CALLS[:1]
+        # (scenario, failures raised, reloads, web views made)
+        cases = [
+            ("render-exited:1", 1, 1, 1),
+            ("render-unresponsive:1", 1, 1, 1),
+            ("browser-exited:1", 1, 0, 2),
+            # The fourth failure is past the budget: the window stays as it is.
+            ("render-exited:9", 4, 3, 1),
+            ("browser-exited:9", 4, 0, 4),
+        ]
+        for scenario, failures, reloads, web_views in cases:
+            with self.subTest(scenario=scenario):
+                launch = Launch("failed-" + scenario.replace(":", "-"), {
+                    "UMBRAL_STANDIN_MESSAGES": page_messages(*[(k, v) for k, v, _ in messages]),
+                    "UMBRAL_STANDIN_PROCESS_FAILED": scenario,
+                })
+                try:
+                    self.check_recovery(launch, messages[0][2], failures, reloads, web_views)
+                finally:
+                    launch.stop()
+
+    def check_recovery(self, launch, reply, failures, reloads, web_views):
+        launch.wait_until(lambda: len(launch.calls("ProcessFailed")) == failures,
+                          what=f"{failures} failures")
+        # Each web view that is back reports again, and is answered; past the budget, none is.
+        reports = 1 + min(failures, RECOVERY_LIMIT)
+        launch.wait_until(lambda: len(launch.calls("PostWebMessageAsJson")) == reports,
+                          what="the page's reports answered")
+        x11.request_close(display, launch.window())
+        self.assertEqual(launch.wait(), 0)
+        record = launch.record()
+        calls = [entry["call"] for entry in record]
+        self.assertEqual(calls.count("ProcessFailed"), failures)
+        self.assertEqual(calls.count("Reload"), reloads)
+        self.assertEqual(calls.count("CreateCoreWebView2EnvironmentWithOptions"), web_views)
+        self.assertEqual(calls.count("CreateCoreWebView2Controller"), web_views)
+        # Each new web view: its settings, its scripts, then the address it showed.
+        self.assertEqual(calls.count("get_Settings"), web_views)
+        self.assertEqual(calls.count("AddScriptToExecuteOnDocumentCreated"), 2 * web_views)
+        self.assertEqual(pairs(record, "Navigate"),
+                         [[START_LOCATION]] + [[SERVER_URL]] * web_views)
+        for created in [i for i, c in enumerate(calls) if c == "get_Settings"][1:]:
+            self.assertEqual(
+                [c for c in calls[created:]
+                 if c in ("AddScriptToExecuteOnDocumentCreated", "Navigate")][:3],
+                ["AddScriptToExecuteOnDocumentCreated"] * 2 + ["Navigate"])
+        self.assertEqual([json.loads(args[0]) for args in pairs(record, "PostWebMessageAsJson")],
+                         [reply] * reports)
+        self.assertEqual(launch.lines()[4:], [h.SERVER_RUNNING, NAVIGATING])
+        self.assertFalse(launch.server_ended())
+
+
+def set_registry(text):
+    """Imports a .reg text into the prefix's registry."""
+    path = prefix / "drive_c" / "varnek-test.reg"
+    path.write_text("REGEDIT4\n\n" + text, encoding="utf-8")
+    subprocess.run([WINE, "regedit", "/S", "C:\\varnek-test.reg"], env=wine_env(),
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True, timeout=120)
+
+
+RUNTIME_CLIENT = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+EDGE_UPDATE = {
+    "user": "HKEY_CURRENT_USER\\Software\\Microsoft\\EdgeUpdate",
+    "machine32": "HKEY_LOCAL_MACHINE\\Software\\WOW6432Node\\Microsoft\\EdgeUpdate",
+    "machine": "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\EdgeUpdate",
+}
+NO_RUNTIME_ENTRIES = "".join(f"[-{key}]\n" for key in EDGE_UPDATE.values())
+
+
+def runtime_entries(places):
+    """The .reg text for {place: (pv, folder)}; the folder holds EBWebView\\x64\\ when real."""
+    text = NO_RUNTIME_ENTRIES
+    for place, (version, folder) in places.items():
+        key = EDGE_UPDATE[place]
+        text += f'\n[{key}\\Clients\\{RUNTIME_CLIENT}]\n"pv"="{version}"\n'
+        text += f'\n[{key}\\ClientState\\{RUNTIME_CLIENT}]\n'
+        text += '"EBWebView"="' + folder.replace("\\", "\\\\") + '"\n'
+    return text
+
+
+class InstalledRuntime(unittest.TestCase):
+    """No loader beside the executable: the runtime is found where Windows installs it."""
+
+    def test_first_place_with_the_runtime_there_wins_user_before_machine(self):
+        version = "120.0.2210.91"
+        for name in ("user", "machine32", "machine"):
+            dll = prefix / "drive_c" / "rt" / name / "EBWebView" / "x64"
+            dll.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(STANDIN, dll / "EmbeddedBrowserWebView.dll")
+        real = {name: f"C:\\rt\\{name}" for name in ("user", "machine32", "machine")}
+        stale = "C:\\rt\\gone"
+        self.addCleanup(set_registry, NO_RUNTIME_ENTRIES)
+        # (places, the place whose DLL serves, or None for the line that names the DLL)
+        cases = [
+            ({"user": (version, real["user"]), "machine32": (version, real["machine32"])}, "user"),
+            ({"user": (version, stale), "machine32": (version, real["machine32"])}, "machine32"),
+            ({"user": ("0.0.0.0", real["user"]), "machine32": (version, stale),
+              "machine": (version, real["machine"])}, "machine"),
+            ({"user": (version, stale), "machine": (version, stale)}, None),
+        ]
+        for number, (places, serving) in enumerate(cases):
+            with self.subTest(places=places):
+                set_registry(runtime_entries(places))
+                launch = Launch(f"installed-{number}", standin=False)
+                try:
+                    self.check_installed(launch, real.get(serving))
+                finally:
+                    launch.stop()
+
+    def check_installed(self, launch, serving_folder):
+        if serving_folder is None:
+            self.assertEqual(launch.wait(), 0)
+            self.assertEqual(launch.lines()[4:], [h.SERVER_RUNNING, h.SHELL_FAILED + (
+                'Display("the WebView2 runtime\'s EmbeddedBrowserWebView.dll cannot be '
+                'loaded")')])
+            return
+        launch.wait_for_line(NAVIGATING)
+        (entry,) = launch.calls("CreateWebViewEnvironmentWithOptionsInternal")
+        path, check_running, kind, folder = entry["args"]
+        self.assertEqual(path.lower(), (serving_folder + "\\EBWebView\\x64\\"
+                                        "EmbeddedBrowserWebView.dll").lower())
+        # An installed runtime (kind 0), shared with other programs.
+        self.assertEqual((check_running, kind), ("true", "0"))
+        self.assertEqual(folder.lower(), DATA_FOLDER.lower())
+        self.assertEqual(launch.calls("GetAvailableCoreWebView2BrowserVersionString"), [])
+        x11.request_close(display, launch.window())
+        self.assertEqual(launch.wait(), 0)
+
+
+class HighScale(unittest.TestCase):
+    def test_window_too_large_at_150_percent_keeps_its_caption_on_the_screen(self):
+        # 1280 by 800 logical pixels are 1920 by 1200 at 144 DPI: more than the 1920 by 1080
+        # screen. The window is shrunk to the work area at its top-left corner, no smaller than
+        # its minimum of 1024 by 600 (1536 by 900).
+        key = "HKEY_CURRENT_USER\\Control Panel\\Desktop"
+        set_registry(f'[{key}]\n"LogPixels"=dword:00000090\n')
+        self.addCleanup(set_registry, f'[{key}]\n"LogPixels"=-\n')
+        launch = Launch("scaled")
+        self.addCleanup(launch.stop)
+        window = launch.window()
+        launch.wait_for_line(NAVIGATING)
+        x, y, width, height = x11.geometry(display, window)
+        # Xvfb runs no window manager: the X window is the client area, below the caption.
+        self.assertGreater(y, 0)
+        self.assertGreaterEqual(x, 0)
+        self.assertLessEqual(x + width, x11.SCREEN_WIDTH)
+        self.assertLessEqual(y + height, x11.SCREEN_HEIGHT)
+        bounds = client_bounds(launch.record())[0]
+        self.assertEqual(bounds, (width, height))
+        self.assertGreaterEqual(bounds[0], 1536)
+        self.assertGreaterEqual(bounds[1], 900)
+        self.assertLess(bounds[1], 1200)
+        x11.request_close(display, window)
         self.assertEqual(launch.wait(), 0)
 
 

@@ -8,6 +8,8 @@
 //               "written" or "failed <error>"
 // and ends with code 0 after the last line, leaving "fake_node_ended" beside the record.
 
+#include "json_text.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,28 +21,12 @@
 
 namespace {
 
-// A JSON string of UTF-16 text; every unit outside printable ASCII as \uXXXX, so that
-// unpaired surrogates survive.
 std::string json_string(const wchar_t* text, std::size_t length) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < length; ++i) {
-        const wchar_t c = text[i];
-        if (c == L'"' || c == L'\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-            out += escape;
-        }
-    }
-    return out + "\"";
+    return wine_test::json_text(std::wstring_view(text, length));
 }
 
 std::string json_string(const std::wstring& text) {
-    return json_string(text.data(), text.size());
+    return wine_test::json_text(text);
 }
 
 const char* handle_kind(DWORD id) {

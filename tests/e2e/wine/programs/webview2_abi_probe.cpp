@@ -78,12 +78,23 @@ int main() {
     report<ICoreWebView2Environment>("Environment.CreateCoreWebView2Controller", [](auto* it) {
         it->CreateCoreWebView2Controller(nullptr, nullptr);
     });
+    report<ICoreWebView2Controller>("Controller.put_IsVisible",
+                                    [](auto* it) { it->put_IsVisible(FALSE); });
     report<ICoreWebView2Controller>("Controller.put_Bounds",
                                     [&](auto* it) { it->put_Bounds(bounds); });
+    report<ICoreWebView2Controller>("Controller.MoveFocus",
+                                    [](auto* it) { it->MoveFocus(MOVE_FOCUS_PROGRAMMATIC); });
+    report<ICoreWebView2Controller>("Controller.NotifyParentWindowPositionChanged",
+                                    [](auto* it) { it->NotifyParentWindowPositionChanged(); });
     report<ICoreWebView2Controller>("Controller.Close", [](auto* it) { it->Close(); });
     report<ICoreWebView2Controller>("Controller.get_CoreWebView2",
                                     [](auto* it) { it->get_CoreWebView2(nullptr); });
+    report<ICoreWebView2>("WebView.get_Settings", [](auto* it) { it->get_Settings(nullptr); });
+    report<ICoreWebView2>("WebView.get_Source", [&](auto* it) { it->get_Source(&text); });
     report<ICoreWebView2>("WebView.Navigate", [](auto* it) { it->Navigate(L""); });
+    report<ICoreWebView2>("WebView.add_ProcessFailed",
+                          [&](auto* it) { it->add_ProcessFailed(nullptr, &token); });
+    report<ICoreWebView2>("WebView.Reload", [](auto* it) { it->Reload(); });
     report<ICoreWebView2>("WebView.AddScriptToExecuteOnDocumentCreated",
                           [](auto* it) { it->AddScriptToExecuteOnDocumentCreated(L"", nullptr); });
     report<ICoreWebView2>("WebView.PostWebMessageAsJson",
@@ -101,6 +112,16 @@ int main() {
         "MessageArgs.get_WebMessageAsJson", [&](auto* it) { it->get_WebMessageAsJson(&text); });
     report<ICoreWebView2NewWindowRequestedEventArgs>("NewWindowArgs.put_Handled",
                                                      [](auto* it) { it->put_Handled(TRUE); });
+    report<ICoreWebView2Settings>("Settings.put_IsScriptEnabled",
+                                  [](auto* it) { it->put_IsScriptEnabled(TRUE); });
+    report<ICoreWebView2Settings>("Settings.put_AreDevToolsEnabled",
+                                  [](auto* it) { it->put_AreDevToolsEnabled(FALSE); });
+    report<ICoreWebView2Settings>("Settings.put_IsZoomControlEnabled",
+                                  [](auto* it) { it->put_IsZoomControlEnabled(FALSE); });
+    int kind = 0;
+    report<ICoreWebView2ProcessFailedEventArgs>(
+        "ProcessFailedArgs.get_ProcessFailedKind",
+        [&](auto* it) { it->get_ProcessFailedKind(&kind); });
     report_handler();
     return 0;
 }

@@ -157,6 +157,52 @@ private:
     bool handled_ = false;
 };
 
+class Settings final : public Object<ICoreWebView2Settings, IID_ICoreWebView2Settings> {
+public:
+    Settings() : Object("Settings") {}
+
+#define STANDIN_SETTING(name, field)                                                               \
+    HRESULT STDMETHODCALLTYPE get_##name(BOOL* value) override {                                   \
+        *value = field;                                                                            \
+        return S_OK;                                                                               \
+    }                                                                                              \
+    HRESULT STDMETHODCALLTYPE put_##name(BOOL value) override {                                    \
+        record("put_" #name, {value ? L"true" : L"false"});                                        \
+        field = value;                                                                             \
+        return S_OK;                                                                               \
+    }
+    // The runtime's defaults: everything on.
+    STANDIN_SETTING(IsScriptEnabled, script_)
+    STANDIN_SETTING(IsWebMessageEnabled, web_message_)
+    STANDIN_SETTING(AreDefaultScriptDialogsEnabled, dialogs_)
+    STANDIN_SETTING(IsStatusBarEnabled, status_bar_)
+    STANDIN_SETTING(AreDevToolsEnabled, dev_tools_)
+    STANDIN_SETTING(AreDefaultContextMenusEnabled, context_menus_)
+    STANDIN_SETTING(AreHostObjectsAllowed, host_objects_)
+    STANDIN_SETTING(IsZoomControlEnabled, zoom_control_)
+#undef STANDIN_SETTING
+
+private:
+    BOOL script_ = TRUE, web_message_ = TRUE, dialogs_ = TRUE, status_bar_ = TRUE,
+         dev_tools_ = TRUE, context_menus_ = TRUE, host_objects_ = TRUE, zoom_control_ = TRUE;
+};
+
+class ProcessFailedArgs final
+    : public Object<ICoreWebView2ProcessFailedEventArgs, IID_ICoreWebView2ProcessFailedEventArgs> {
+public:
+    explicit ProcessFailedArgs(int kind) : Object("ProcessFailedEventArgs"), kind_(kind) {}
+    HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(int* kind) override {
+        *kind = kind_;
+        return S_OK;
+    }
+
+private:
+    int kind_;
+};
+
+// How many ProcessFailed events the process has raised, over all its web views.
+int failures_raised = 0;
+
 // The handlers of one event, each holding a reference until the web view closes.
 template <class Handler>
 class Handlers {
@@ -184,14 +230,35 @@ class WebView final : public Object<ICoreWebView2, IID_ICoreWebView2> {
 public:
     WebView() : Object("WebView") {}
 
-    STANDIN_UNUSED(get_Settings)
-    STANDIN_UNUSED(get_Source)
+    HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
+        record("get_Settings");
+        if (settings == nullptr)
+            return E_POINTER;
+        if (closed_) {
+            *settings = nullptr;
+            return CLOSED;
+        }
+        settings_->AddRef();
+        *settings = settings_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
+        record("get_Source");
+        if (uri == nullptr)
+            return E_POINTER;
+        *uri = nullptr;
+        if (closed_)
+            return CLOSED;
+        *uri = co_text(source_);
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
         record("Navigate", {uri});
         if (closed_)
             return CLOSED;
         if (const auto failure = scenario().fail_navigate)
             return *failure;
+        source_ = uri;
         if (uri == scenario().after)
             raise_page_events();
         return S_OK;
@@ -215,7 +282,11 @@ public:
     STANDIN_UNUSED(remove_ScriptDialogOpening)
     STANDIN_UNUSED(add_PermissionRequested)
     STANDIN_UNUSED(remove_PermissionRequested)
-    STANDIN_UNUSED(add_ProcessFailed)
+    HRESULT STDMETHODCALLTYPE add_ProcessFailed(IProcessFailedHandler* handler,
+                                                EventRegistrationToken* token) override {
+        record("add_ProcessFailed");
+        return closed_ ? CLOSED : failures_.add(handler, token);
+    }
     STANDIN_UNUSED(remove_ProcessFailed)
     HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
         LPCWSTR script, IAddScriptCompletedHandler* handler) override {
@@ -230,7 +301,15 @@ public:
     STANDIN_UNUSED(RemoveScriptToExecuteOnDocumentCreated)
     STANDIN_UNUSED(ExecuteScript)
     STANDIN_UNUSED(CapturePreview)
-    STANDIN_UNUSED(Reload)
+    // As a reloaded page would, it reports again.
+    HRESULT STDMETHODCALLTYPE Reload() override {
+        record("Reload");
+        if (closed_)
+            return CLOSED;
+        if (source_ == scenario().after)
+            raise_page_events();
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
         record("PostWebMessageAsJson", {json});
         return closed_ ? CLOSED : S_OK;
@@ -260,7 +339,9 @@ public:
         closed_ = true;
         messages_.clear();
         new_windows_.clear();
+        failures_.clear();
     }
+    bool closed() const { return closed_; }
 
 private:
     // Each message, then the new-window request, from a task of its own, as a loaded page
@@ -270,6 +351,27 @@ private:
             later([self = Held(this), message] { self.object->deliver(message); });
         if (const auto& uri = scenario().new_window)
             later([self = Held(this), uri = *uri] { self.object->request_window(uri); });
+        if (scenario().process_failed && failures_raised < scenario().process_failures) {
+            ++failures_raised;
+            later([self = Held(this)] { self.object->fail(*scenario().process_failed); });
+        }
+    }
+    void fail(int kind) {
+        if (closed_)
+            return;
+        record("ProcessFailed", {std::to_wstring(kind)});
+        const auto handlers = failures_.snapshot();
+        for (IProcessFailedHandler* handler : handlers)
+            handler->AddRef();
+        // The browser process takes its web views with it.
+        if (kind == 0)
+            close();
+        auto* args = new ProcessFailedArgs(kind);
+        for (IProcessFailedHandler* handler : handlers) {
+            handler->Invoke(this, args);
+            handler->Release();
+        }
+        args->Release();
     }
     void deliver(const PageMessage& message) {
         if (closed_)
@@ -291,10 +393,15 @@ private:
         args->Release();
     }
 
+    ~WebView() override { settings_->Release(); }
+
     bool closed_ = false;
     int scripts_ = 0;
+    std::wstring source_ = L"about:blank";
+    Settings* settings_ = new Settings();
     Handlers<IWebMessageReceivedHandler> messages_;
     Handlers<INewWindowRequestedHandler> new_windows_;
+    Handlers<IProcessFailedHandler> failures_;
 };
 
 class Controller final : public Object<ICoreWebView2Controller, IID_ICoreWebView2Controller> {
@@ -307,8 +414,10 @@ public:
     }
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
         record("put_IsVisible", {visible ? L"true" : L"false"});
+        if (gone())
+            return CLOSED;
         visible_ = visible;
-        return closed_ ? CLOSED : S_OK;
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override {
         *bounds = bounds_;
@@ -317,7 +426,7 @@ public:
     HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
         record("put_Bounds", {std::to_wstring(bounds.left), std::to_wstring(bounds.top),
                               std::to_wstring(bounds.right), std::to_wstring(bounds.bottom)});
-        if (closed_)
+        if (gone())
             return CLOSED;
         bounds_ = bounds;
         return S_OK;
@@ -331,7 +440,10 @@ public:
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT, double) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE MoveFocus(int) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE MoveFocus(int reason) override {
+        record("MoveFocus", {std::to_wstring(reason)});
+        return gone() ? CLOSED : S_OK;
+    }
     HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(IUnknown*, EventRegistrationToken*) override {
         return E_NOTIMPL;
     }
@@ -360,7 +472,10 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
+        record("NotifyParentWindowPositionChanged");
+        return gone() ? CLOSED : S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Close() override {
         record("Close");
         if (closed_)
@@ -373,7 +488,7 @@ public:
         record("get_CoreWebView2");
         if (web_view == nullptr)
             return E_POINTER;
-        if (closed_) {
+        if (gone()) {
             *web_view = nullptr;
             return CLOSED;
         }
@@ -384,6 +499,8 @@ public:
 
 private:
     ~Controller() override { web_view_->Release(); }
+    // Closed by the host, or with its browser process.
+    bool gone() const { return closed_ || web_view_->closed(); }
 
     HWND parent_;
     WebView* web_view_ = new WebView();
@@ -421,9 +538,7 @@ public:
 
 } // namespace
 
-HRESULT create_environment(LPCWSTR user_data_folder, IEnvironmentCompletedHandler* handler) {
-    record("CreateCoreWebView2EnvironmentWithOptions",
-           {user_data_folder != nullptr ? user_data_folder : L""});
+HRESULT create_environment(IEnvironmentCompletedHandler* handler) {
     if (handler == nullptr)
         return E_POINTER;
     const auto failure = scenario().fail_environment;

@@ -1,8 +1,10 @@
+#include "../json_text.hpp"
 #include "standin.hpp"
 
 #include <cstdio>
 #include <cwchar>
 #include <objbase.h>
+#include <utility>
 
 namespace standin {
 namespace {
@@ -60,26 +62,18 @@ Scenario read_scenario() {
         read.messages = messages(*list);
     read.source = environment(L"UMBRAL_STANDIN_SOURCE").value_or(read.after);
     read.new_window = environment(L"UMBRAL_STANDIN_NEW_WINDOW");
-    return read;
-}
-
-// A JSON string of plain ASCII: every other code unit as \uXXXX, so unpaired surrogates and
-// NULs survive exactly.
-std::string json_text(std::wstring_view text) {
-    std::string out = "\"";
-    for (const wchar_t unit : text) {
-        if (unit == L'"' || unit == L'\\') {
-            out += '\\';
-            out += static_cast<char>(unit);
-        } else if (unit >= 0x20 && unit < 0x7f) {
-            out += static_cast<char>(unit);
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));
-            out += escape;
-        }
+    if (auto failed = environment(L"UMBRAL_STANDIN_PROCESS_FAILED")) {
+        const auto colon = failed->find(L':');
+        const std::wstring kind = failed->substr(0, colon);
+        constexpr std::pair<const wchar_t*, int> KINDS[] = {
+            {L"browser-exited", 0}, {L"render-exited", 1}, {L"render-unresponsive", 2}};
+        for (const auto& [name, number] : KINDS)
+            if (kind == name)
+                read.process_failed = number;
+        read.process_failures =
+            colon == std::wstring::npos ? 1 : std::wcstol(failed->c_str() + colon + 1, nullptr, 10);
     }
-    return out + "\"";
+    return read;
 }
 
 double seconds_now() {
@@ -133,7 +127,7 @@ void record(std::string_view call, std::initializer_list<std::wstring_view> args
     for (const auto arg : args) {
         line += first ? "" : ", ";
         first = false;
-        line += json_text(arg);
+        line += wine_test::json_text(arg);
     }
     line += "]}\n";
     const HANDLE file =

@@ -16,6 +16,16 @@
 //                              <hex> is the UTF-16 code units, 4 hex digits each
 //   UMBRAL_STANDIN_SOURCE      the address that the messages come from (default: AFTER)
 //   UMBRAL_STANDIN_NEW_WINDOW  the address of a new-window request raised after the messages
+//   UMBRAL_STANDIN_PROCESS_FAILED
+//                              "<kind>:<count>": ProcessFailed of that kind ("browser-exited",
+//                              "render-exited" or "render-unresponsive") raised after the page
+//                              events of each navigation to AFTER and of each reload, until it
+//                              has been raised <count> times in the process (default 1); a
+//                              browser exit closes the web view and its controller first, as the
+//                              runtime does
+//
+// Installed as EmbeddedBrowserWebView.dll (under the folder that the registry names), its
+// CreateWebViewEnvironmentWithOptionsInternal serves the environment and records the DLL's path.
 
 #include <functional>
 #include <initializer_list>
@@ -39,6 +49,8 @@ struct Scenario {
     std::vector<PageMessage> messages;
     std::wstring source;
     std::optional<std::wstring> new_window;
+    std::optional<int> process_failed; // the kind, as the runtime numbers it
+    int process_failures = 0;
 };
 
 const Scenario& scenario();
