@@ -9,8 +9,8 @@ function(varnek_unit_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# The Python tests use Debian's libraries (python3-pil), which only Debian's own interpreter sees:
-# it goes before any other python3 on PATH.
+# The Python tests use Debian's libraries (python3-pil, python3-pefile), which only Debian's own
+# interpreter sees: it goes before any other python3 on PATH.
 if(NOT Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
   set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "Interpreter of the Python tests")
 endif()

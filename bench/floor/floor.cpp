@@ -1,7 +1,9 @@
 // The web engine's floor: the least a GTK program needs to show the sample page in one 1280x800
-// window with a WebKitWebView. BRIDGE_JS runs at document start, so that the page finds the
-// stand-in of the launcher's bridge and does the same work. The bench stops it once the page has
-// reported.
+// window with a WebKitWebView, with the engine set up as the launcher's GTK backend sets it up:
+// a web context of its own whose data and caches share one folder under the user's data folder,
+// and web views that never composite on the GPU. BRIDGE_JS runs at document start, so that the
+// page finds the stand-in of the launcher's bridge and does the same work. The bench stops it
+// once the page has reported.
 //
 //   floor BRIDGE_JS URL            the window at once, the page at once
 //   floor --ordered BRIDGE_JS URL  the launcher's order: 3 s of waiting before the toolkit starts,
@@ -23,6 +25,8 @@ namespace {
 constexpr auto SERVER_WAIT = std::chrono::seconds(3);
 constexpr auto HOOK_SECOND = std::chrono::seconds(1);
 constexpr guint SETTLE_LIMIT_MS = 2000;
+// The floor's own folder under the user's data folder, as the launcher has its identifier's.
+constexpr const char* DATA_FOLDER = "varnek-floor";
 
 struct Floor {
     WebKitWebView* view = nullptr;
@@ -34,6 +38,23 @@ struct Floor {
 void navigate_after_blocked_second(Floor& floor) {
     std::this_thread::sleep_for(HOOK_SECOND);
     webkit_web_view_load_uri(floor.view, floor.url.c_str());
+}
+
+// The launcher's engine settings (src/shell/gtk/gtk_window.cpp): where its web context keeps
+// its data, and the hardware-acceleration policy of its web views.
+WebKitWebView* new_web_view() {
+    gchar* folder = g_build_filename(g_get_user_data_dir(), DATA_FOLDER, nullptr);
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", folder, "base-cache-directory", folder, nullptr);
+    g_free(folder);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    // The context stays for the life of the program, as the launcher keeps its contexts.
+    auto* view =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    return view;
 }
 
 void on_first_load(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -64,7 +85,7 @@ int main(int argc, char** argv) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
-    floor.view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    floor.view = new_web_view();
     WebKitUserScript* script =
         webkit_user_script_new(bridge, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -261,9 +261,9 @@ void GtkShellBackend::reply(PageCallId call, PageReply answer) {
         webkit_script_message_reply_return_value(pending.reply.get(), text);
         g_object_unref(text);
     } else {
-        // WebKit rejects only with a NUL-terminated text. The shared code refuses every text
-        // holding U+0000, so no refusal holds one; should one ever, its NULs are written as
-        // escapes rather than cutting the text there.
+        // WebKit rejects only with a NUL-terminated text. The shared code refuses a command
+        // holding U+0000 and repeats no argument, so no refusal holds one; should one ever, its
+        // NULs are written as escapes rather than cutting the text there.
         std::string text;
         for (const char c : answer.text) {
             if (c == '\0')

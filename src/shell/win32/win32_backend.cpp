@@ -130,14 +130,18 @@ HostedWindow* Win32ShellBackend::find(BackendWindowId id) {
 
 void Win32ShellBackend::inject_script(BackendWindowId id, std::string_view script) {
     HostedWindow* window = find(id);
-    if (window == nullptr || !window->web_view)
+    if (window == nullptr || (!window->web_view && !window->rebuilding))
         return;
     window->scripts.push_back(widen(script));
-    add_document_script(*window, window->scripts.back());
+    add_document_script(*window, window->scripts.back()); // else the new web view gets it
 }
 
 Status<NavigationRefusal> Win32ShellBackend::navigate(BackendWindowId id, std::string_view url) {
     HostedWindow* window = find(id);
+    if (window != nullptr && window->rebuilding) {
+        window->address = widen(url); // where the new web view goes
+        return Unit{};
+    }
     if (window == nullptr || !window->web_view)
         return Err{NavigationRefusal{true, {}}};
     std::wstring address = widen(url);
@@ -168,7 +172,7 @@ void Win32ShellBackend::process_failed(BackendWindowId id, int kind) {
             source.text != nullptr && source.text[0] != L'\0')
             window->address = source.text;
         // Not inside the runtime's own call: making the new web view runs the loop.
-        tasks_.post([this, id] { rebuild_web_view(id); });
+        window->rebuilding = tasks_.post([this, id] { rebuild_web_view(id); });
     });
 }
 
@@ -178,6 +182,7 @@ void Win32ShellBackend::rebuild_web_view(BackendWindowId id) {
         return;
     const std::shared_ptr<HostedWindow> window = found->second; // kept should it close meanwhile
     (void)web_views_.rebuild(*window, *this);
+    window->rebuilding = false;
 }
 
 void Win32ShellBackend::message_received(BackendWindowId window,

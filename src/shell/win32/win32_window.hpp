@@ -33,7 +33,8 @@ struct HostedWindow {
     DWORD style = 0;
     WindowLimits limits;
     bool minimized = false;
-    bool destroyed = false; // the window is gone; a web view being made for it is dropped
+    bool destroyed = false;  // the window is gone; a web view being made for it is dropped
+    bool rebuilding = false; // a new web view is on its way; what it is to show is kept for it
     ComPtr<webview2::ICoreWebView2Controller> controller;
     ComPtr<webview2::ICoreWebView2> web_view;
     // What a web view made anew, after its browser process ended, is given again.

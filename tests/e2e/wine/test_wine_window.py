@@ -293,6 +293,10 @@ class FullRun(unittest.TestCase):
         self.assertEqual(pairs(self.record, "NewWindowRequested"), [[NEW_WINDOW_URL, "handled"]])
         self.assertEqual(len(self.windows), 1)
 
+    def test_web_view_data_in_the_local_app_data_folder(self):
+        [[folder]] = pairs(self.record, "CreateCoreWebView2EnvironmentWithOptions")
+        self.assertRegex(folder, r"(?i)^C:\\users\\[^\\]+\\AppData\\Local\\com\.varnek\.app$")
+
     def test_every_call_and_callback_on_the_ui_thread(self):
         self.assertEqual(len({entry["thread"] for entry in self.record}), 1)
 
