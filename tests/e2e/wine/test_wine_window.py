@@ -108,7 +108,9 @@ class Launch(h.Background):
         return [entry for entry in self.record() if entry["call"] == name]
 
     def window(self):
-        return x11.wait_for_window(display, "Varnek")
+        # Given up on as soon as the launcher ends, with its log, which says why.
+        return self.wait_until(lambda: x11.visible_windows(display, "Varnek"),
+                               what="the window")[0]
 
     def server_ended(self):
         return (self.resources / "fake_node_ended").exists()
@@ -338,9 +340,12 @@ class Failures(unittest.TestCase):
             with self.subTest(scenario=scenario):
                 name = "fails-" + re.sub(r"[^a-z0-9]+", "-", str(scenario).lower()).strip("-")
                 launch = self.launch(name, scenario)
-                self.assertEqual(launch.wait(), status)
+                ended = launch.wait()
+                # The whole log in each message: a server that did not start names its error only
+                # on the lines after the one compared.
                 lines = launch.lines()
-                self.assertEqual(lines[4], h.SERVER_RUNNING)
+                self.assertEqual(ended, status, lines)
+                self.assertEqual(lines[4], h.SERVER_RUNNING, lines)
                 self.assertEqual(len(lines[5:]), len(tail), lines)
                 for line, pattern in zip(lines[5:], tail):
                     self.assertRegex(line, "^" + pattern + "$")
