@@ -1,7 +1,7 @@
 #pragma once
 
 // A top-level window that hosts one web view: its class and style, and its size and position in
-// physical pixels from the spec's logical ones, at the DPI of the monitor it is on.
+// physical pixels from the WindowSpec's logical ones, at the DPI of the monitor it is on.
 
 #include "src/shell/backend.hpp"
 #include "src/shell/recovery_budget.hpp"
@@ -53,7 +53,7 @@ bool register_window_class(WNDPROC procedure);
 // WM_NCCREATE as the creation parameter. False when it cannot be made.
 bool create_native_window(const WindowSpec& spec, HostedWindow& window);
 
-// Sizes and places the window as the spec asks, and sets its icon.
+// Sizes and places the window as its WindowSpec asks, and sets its icon.
 void place_window(const WindowSpec& spec, HostedWindow& window);
 
 // Destroys the window's icon, once the window no longer shows it.
