@@ -183,43 +183,49 @@ bool process_listed(pid_t pid) {
     return std::filesystem::exists("/proc/" + std::to_string(pid));
 }
 
-TEST(ReleaseProcess, DrainsBothPipesThenCollectsTheChild) {
-    TempFolder folder;
-    // 1 MiB to each stream, more than a pipe holds, and more after a pause: every write must
-    // succeed, so something reads both pipes after the release.
-    ProcessSpec spec = shell("head -c 1048576 /dev/zero && head -c 1048576 /dev/zero >&2 && "
-                             "sleep 0.3 && echo more && echo more >&2 && echo written > report");
+// Starts the child with both streams piped into the release's drain, releases it, and gives its
+// process id.
+pid_t start_and_release(ProcessSpec spec, const TempFolder& folder) {
     spec.working_folder = folder.path();
     spec.standard_output = StreamMode::Pipe;
     spec.standard_error = StreamMode::Pipe;
     auto child = start_process(spec);
-    ASSERT_TRUE(child.ok());
+    EXPECT_TRUE(child.ok());
+    if (!child.ok())
+        return -1;
     const auto pid = static_cast<pid_t>(process_id(child.value()));
     release_process(std::move(child).value());
+    return pid;
+}
+
+// Whether the process still has an entry after up to `tries` looks 10 ms apart.
+bool still_listed(pid_t pid, int tries) {
     bool listed = true;
-    for (int i = 0; i < 1000 && listed; ++i) {
+    for (int i = 0; i < tries && listed; ++i) {
         sleep_for(std::chrono::milliseconds(10));
         listed = process_listed(pid);
     }
-    EXPECT_FALSE(listed) << "the child did not finish, or was not collected";
+    return listed;
+}
+
+TEST(ReleaseProcess, DrainsBothPipesThenCollectsTheChild) {
+    TempFolder folder;
+    // 1 MiB to each stream, more than a pipe holds, and more after a pause: every write must
+    // succeed, so something reads both pipes after the release.
+    const pid_t pid =
+        start_and_release(shell("head -c 1048576 /dev/zero && head -c 1048576 /dev/zero >&2 && "
+                                "sleep 0.3 && echo more && echo more >&2 && echo written > report"),
+                          folder);
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(still_listed(pid, 1000)) << "the child did not finish, or was not collected";
     EXPECT_EQ(folder.read("report"), "written\n");
 }
 
 TEST(ReleaseProcess, CollectsTheChildWhileItsOwnChildHoldsThePipes) {
     TempFolder folder;
-    ProcessSpec spec = shell("sleep 30 & echo $! > grandchild");
-    spec.working_folder = folder.path();
-    spec.standard_output = StreamMode::Pipe;
-    spec.standard_error = StreamMode::Pipe;
-    auto child = start_process(spec);
-    ASSERT_TRUE(child.ok());
-    const auto pid = static_cast<pid_t>(process_id(child.value()));
-    release_process(std::move(child).value());
-    bool listed = true;
-    for (int i = 0; i < 500 && listed; ++i) {
-        sleep_for(std::chrono::milliseconds(10));
-        listed = process_listed(pid);
-    }
+    const pid_t pid = start_and_release(shell("sleep 30 & echo $! > grandchild"), folder);
+    ASSERT_GT(pid, 0);
+    const bool listed = still_listed(pid, 500);
     const pid_t grandchild = std::stoi(folder.read("grandchild"));
     EXPECT_TRUE(process_listed(grandchild)) << "the pipes' last writer ended too early";
     EXPECT_FALSE(listed) << "the ended child was not collected";
