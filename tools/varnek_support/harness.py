@@ -226,9 +226,9 @@ class Background:
     def lines(self):
         return Run(0, self.stderr_path.read_text("utf-8")).lines
 
-    def poll(self, find, timeout=60.0):
-        """find()'s first non-empty answer; None once the timeout passes or the program ends
-        without one."""
+    def poll(self, find, timeout=60.0, step=0.1):
+        """find()'s first non-empty answer, asked every step seconds; None once the timeout
+        passes or the program ends without one."""
         deadline = time.monotonic() + timeout
         while True:
             # Asked after the program's end is seen, so that what it showed last still counts.
@@ -236,7 +236,7 @@ class Background:
             found = find()
             if found or ended or time.monotonic() >= deadline:
                 return found or None
-            time.sleep(0.1)
+            time.sleep(step)
 
     def wait_until(self, find, timeout=60.0, what="the condition"):
         found = self.poll(find, timeout)

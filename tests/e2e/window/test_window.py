@@ -333,9 +333,7 @@ class OtherRuns(unittest.TestCase):
         launch.wait_for_line(NAVIGATING)
         self.assertEqual(launch.lines()[-2:], [harness.SERVER_RUNNING, NAVIGATING])
         entry = pathlib.Path(f"/proc/{launch.server_pid()}")
-        deadline = time.monotonic() + 15
-        while entry.exists() and time.monotonic() < deadline:
-            time.sleep(0.1)
+        launch.poll(lambda: not entry.exists(), timeout=15)
         # A zombie keeps its entry (state Z) until its parent collects it.
         self.assertFalse(entry.exists(), "the ended server was not collected")
         self.assertIsNone(launch.process.poll(), "the window is still open")
@@ -438,17 +436,6 @@ def processes_named(name, ancestor):
     return sorted(pid for pid in parents if names[pid] == name[:15] and descends(pid))
 
 
-def wait_until(condition, timeout=60.0, step=0.05):
-    """condition()'s first true answer, or None once the timeout passes."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = condition()
-        if found:
-            return found
-        time.sleep(step)
-    return None
-
-
 class KeyboardPage(unittest.TestCase):
     """Runs on the keyboard page: one input that the page focuses; a report at each load."""
 
@@ -513,7 +500,7 @@ class KeyboardPage(unittest.TestCase):
         for recovery in range(1, 4):
             with self.subTest(recovery=recovery):
                 kill_the_web_process()
-                self.assertTrue(wait_until(lambda: len(self.loads()) == recovery + 1),
+                self.assertTrue(self.launch.poll(lambda: len(self.loads()) == recovery + 1, step=0.05),
                                 f"the page did not come back: {self.loads()}; web processes "
                                 f"{web_processes()}; standard error {self.launch.lines()}")
                 load = self.loads()[-1]
@@ -522,7 +509,7 @@ class KeyboardPage(unittest.TestCase):
                 self.assertEqual(load["bridge"], "object")
         # The fourth within the minute: the window stays as it is, without a web process.
         kill_the_web_process()
-        self.assertIsNone(wait_until(web_processes, timeout=3))
+        self.assertIsNone(self.launch.poll(web_processes, timeout=3, step=0.05))
         self.assertEqual(len(self.loads()), 4)
         self.assertIsNone(self.launch.process.poll())
         self.close_and_check_the_end()
@@ -573,7 +560,7 @@ class DisplayLostDuringTheWindowPhase(unittest.TestCase):
                         reached = lambda: self.x_clients(display) > 0  # noqa: E731
                     else:
                         reached = lambda: mark in launch.lines()  # noqa: E731
-                    self.assertTrue(wait_until(reached, step=0.005), launch.lines())
+                    self.assertTrue(launch.poll(reached, step=0.005), launch.lines())
                     time.sleep(delay)
                     kill_display_servers()
                     status = launch.wait(timeout=60)
