@@ -104,13 +104,16 @@ Result<BackendWindowId, ShellError> Win32ShellBackend::create_window(const Windo
         return Err{shell_errors::WindowCreation{spec.label, "the window cannot be created"}};
     SetPropW(hosted->window, BACKEND_PROPERTY, this);
     HostedWindow& window = *hosted;
-    windows_.emplace(window.id, std::move(hosted));
+    // The local reference keeps the record alive through the loop that making the web view runs,
+    // in which the window may be closed and its entry erased.
+    windows_.emplace(window.id, hosted);
     place_window(spec, window);
 
     if (auto hosted_view = web_views_.host(window, *this); !hosted_view) {
-        const BackendWindowId id = window.id;
-        destroy_unannounced(window);
-        windows_.erase(id);
+        if (!window.destroyed) {
+            destroy_unannounced(window);
+            windows_.erase(window.id);
+        }
         return Err{shell_errors::WindowCreation{spec.label, std::move(hosted_view).error()}};
     }
 
