@@ -5,6 +5,9 @@
 #include "src/shell/page_bridge.hpp"
 #include "src/shell/shell_app.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <utility>
 
 namespace varnek {
@@ -56,7 +59,7 @@ WindowSpec window_spec(const WindowSettings& settings) {
     spec.skip_taskbar = settings.skip_taskbar;
     spec.user_agent = settings.user_agent;
     spec.zoom_hotkeys_enabled = settings.zoom_hotkeys_enabled;
-    // Absent means off: the program is only ever shipped as the build that users run.
+    // Absent means off, in every build: the developer tools are not the user's.
     spec.devtools = settings.devtools.value_or(false);
     spec.javascript_disabled = settings.javascript_disabled;
     return spec;
@@ -142,7 +145,14 @@ void ShellRuntime::window_closed(BackendWindowId window) {
 }
 
 void fail_display_lost(std::string_view display) noexcept {
-    fail_and_exit(std::string(DISPLAY_LOST_TEXT) + std::string(display), SHELL_RUNTIME_MODULE);
+    // Composed without the heap: this also runs in a memory-fault handler, which may have
+    // interrupted the allocator itself.
+    std::array<char, 256> message{};
+    const std::size_t kept = std::min(display.size(), message.size() - DISPLAY_LOST_TEXT.size());
+    std::memcpy(message.data(), DISPLAY_LOST_TEXT.data(), DISPLAY_LOST_TEXT.size());
+    std::memcpy(message.data() + DISPLAY_LOST_TEXT.size(), display.data(), kept);
+    fail_and_exit(std::string_view(message.data(), DISPLAY_LOST_TEXT.size() + kept),
+                  SHELL_RUNTIME_MODULE);
 }
 
 std::optional<ShellWindow> find_shell_window(ShellApp& app, std::string_view label) {

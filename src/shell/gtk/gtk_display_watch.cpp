@@ -95,13 +95,16 @@ bool connection_hung_up() {
     return false;
 }
 
-// Only system calls until the connection is known broken; then the process ends here, so the
-// report's allocations cannot meet a later use of the heap.
-void fault(int signal) {
-    if (connection_hung_up())
+// Only system calls until the connection is known broken; then the report, composed without the
+// heap, and the process ends here.
+void fault(int signal, siginfo_t* info, void*) {
+    if (info->si_code > 0 && connection_hung_up())
         fail_display_lost(watched.name);
-    // Not the display's fault: returning faults again, into the handler there was before.
     ::sigaction(signal, &watched.previous, nullptr);
+    // Not the display's fault. A real one happens again on return, into the handler there was
+    // before; one sent by a process would not, so it is sent again.
+    if (info->si_code <= 0)
+        ::raise(signal);
 }
 
 } // namespace
@@ -118,7 +121,8 @@ GlxFaultWatch::GlxFaultWatch() {
     if (name == nullptr || !watch_local_display(name))
         return;
     struct sigaction action {};
-    action.sa_handler = fault;
+    action.sa_sigaction = fault;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     watched.installed = ::sigaction(SIGSEGV, &action, &watched.previous) == 0;
 }
