@@ -2,10 +2,10 @@
 
 #include "platform/os/paths.hpp"
 #include "platform/os/win32_text.hpp"
+#include "src/shell/win32/com_text.hpp"
 
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -81,15 +81,11 @@ Result<std::string, std::string> loader_runtime_version(HMODULE loader) {
     if (entry == nullptr)
         return Err{std::string("WebView2Loader.dll beside the executable has no "
                                "GetAvailableCoreWebView2BrowserVersionString")};
-    LPWSTR text = nullptr;
-    const HRESULT result = entry(nullptr, &text);
-    std::string version = text != nullptr ? win32::narrow(text) : std::string();
-    CoTaskMemFree(text);
-    if (FAILED(result) || version.empty()) {
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
-        return Err{std::string("the WebView2 runtime's version cannot be read: HRESULT ") + code};
-    }
+    win32::CoText text;
+    const HRESULT result = entry(nullptr, &text.text);
+    std::string version = text.utf8();
+    if (FAILED(result) || version.empty())
+        return Err{"the WebView2 runtime's version cannot be read: " + win32::hresult_text(result)};
     return version;
 }
 
