@@ -15,9 +15,9 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=(url semver page_call text_escape idna command_line)
 fi
 
+. "$root/scripts/prerequisite.sh"
 fuzzer_runtime=$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2>/dev/null || true)
 if ! command -v clang++ >/dev/null 2>&1 || [ ! -f "$fuzzer_runtime" ]; then
-  . "$root/scripts/prerequisite.sh"
   missing_prerequisite "clang++ with libFuzzer" "fuzz targets skipped"
   exit 0
 fi
@@ -48,4 +48,6 @@ if command -v node >/dev/null 2>&1; then
   echo "==> URLs against Node.js's URL"
   node "$root/tests/fuzz/url_differential.mjs" "$build/tests/fuzz/url_serialise" \
     "$root/tests/fuzz/corpus/url" "$build/corpus/url"
+else
+  missing_prerequisite "Node.js" "URL comparison with Node.js skipped"
 fi

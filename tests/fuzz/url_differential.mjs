@@ -38,6 +38,18 @@ const REASONS = [
     },
   },
   {
+    // A path with a segment that begins with "." and holds ":" (".:", say), later ending in a "."
+    // segment: the standard drops that "." and leaves an empty segment ("s:/a/.:/b/." is
+    // "s:/a/.:/b/"); Node.js 20 keeps it ("s:/a/.:/b/.").
+    name: "dotEndAfterDotColonSegment",
+    rewrite: (href) => {
+      const [head, tail] = splitHref(href);
+      if (!/\/\.[^/]*:/.test(head) || !head.endsWith("/."))
+        return href;
+      return head.slice(0, -1) + tail;
+    },
+  },
+  {
     // A reference that is empty, or only the base's own scheme ("http:" against an http base),
     // takes the base's query, an empty one too ("?"); Node.js 20 drops an empty query there.
     name: "emptyQueryOfBase",
