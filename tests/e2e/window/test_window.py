@@ -332,13 +332,17 @@ class OtherRuns(unittest.TestCase):
         launch = self.launch(app, window_env(self.root, display, STAY_MS="4000"))
         launch.wait_for_line(NAVIGATING)
         self.assertEqual(launch.lines()[-2:], [harness.SERVER_RUNNING, NAVIGATING])
+        self.assert_server_collected(launch)
+        x11.request_close(display, x11.wait_for_window(display, "Varnek"))
+        self.assertEqual(launch.wait(), 0)
+
+    def assert_server_collected(self, launch):
+        """The ended server's entry goes while the window stays open."""
         entry = pathlib.Path(f"/proc/{launch.server_pid()}")
         launch.poll(lambda: not entry.exists(), timeout=15)
         # A zombie keeps its entry (state Z) until its parent collects it.
         self.assertFalse(entry.exists(), "the ended server was not collected")
         self.assertIsNone(launch.process.poll(), "the window is still open")
-        x11.request_close(display, x11.wait_for_window(display, "Varnek"))
-        self.assertEqual(launch.wait(), 0)
 
     def test_server_that_ends_while_its_child_holds_the_pipes_leaves_no_zombie(self):
         display = self.display()
@@ -347,13 +351,8 @@ class OtherRuns(unittest.TestCase):
         launch.wait_for_line(NAVIGATING)
         child = int(harness.wait_for_file(app.resources / "child.pid"))
         self.addCleanup(harness.stop_process, child)
-        entry = pathlib.Path(f"/proc/{launch.server_pid()}")
-        deadline = time.monotonic() + 15
-        while entry.exists() and time.monotonic() < deadline:
-            time.sleep(0.1)
+        self.assert_server_collected(launch)
         self.assertTrue(harness.process_alive(child), "the server's child ended too early")
-        self.assertFalse(entry.exists(), "the ended server was not collected")
-        self.assertIsNone(launch.process.poll(), "the window is still open")
         x11.request_close(display, x11.wait_for_window(display, "Varnek"))
         self.assertEqual(launch.wait(), 0)
 
