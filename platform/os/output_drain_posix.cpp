@@ -1,12 +1,12 @@
 #include "platform/os/output_drain_posix.hpp"
 
+#include "platform/os/child_exit_posix.hpp"
+
 #include <cerrno>
 #include <memory>
 #include <new>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace varnek {
@@ -21,25 +21,6 @@ struct Drain {
     UniqueFd watched[3];
     std::optional<pid_t> reaped;
 };
-
-// The system call itself: glibc's wrapper is younger than the kernel's call. An empty descriptor
-// where the kernel has none.
-UniqueFd open_exit_watch(pid_t pid) noexcept {
-#ifdef SYS_pidfd_open
-    const long fd = ::syscall(SYS_pidfd_open, pid, 0);
-    if (fd >= 0)
-        return UniqueFd(static_cast<int>(fd));
-#endif
-    (void)pid;
-    return UniqueFd();
-}
-
-// Only this child: any other child of the process belongs to someone else's wait.
-void collect(pid_t pid) noexcept {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-}
 
 // Reads and discards until every watched descriptor has ended, collecting the child as soon as
 // its pidfd reports the exit. False when polling failed and the rest was given up.
@@ -67,7 +48,7 @@ bool discard_until_ended(Drain& drain) noexcept {
             UniqueFd& watched = drain.watched[slots[i]];
             if (slots[i] == exit_slot) {
                 // Ended: collected now, whoever still holds the pipes.
-                collect(*drain.reaped);
+                collect_child(watched, *drain.reaped);
                 watched.reset();
                 continue;
             }
@@ -87,7 +68,7 @@ void* run_drain(void* argument) {
     const bool watched_exit = static_cast<bool>(drain->watched[exit_slot]);
     // Without a pidfd the exit can only be waited for once both pipes have ended.
     if (discard_until_ended(*drain) && drain->reaped && !watched_exit)
-        collect(*drain->reaped);
+        collect_child(UniqueFd(), *drain->reaped);
     return nullptr;
 }
 
