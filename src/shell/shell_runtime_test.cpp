@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace varnek {
@@ -99,6 +100,111 @@ TEST_F(ShellRun, CreatesTheWindowsThenPreparesAssetsThenCallsTheHookOnce) {
 TEST_F(ShellRun, DefaultHookDoesNothing) {
     EXPECT_FALSE(run(new_shell_builder()).has_value());
     EXPECT_EQ(backend->log.back(), "prepare assets");
+}
+
+// A field's value as a text, so that one table can compare fields of every type.
+template <class T>
+std::string field_text(const T& value) {
+    std::ostringstream text;
+    text << std::boolalpha << value;
+    return text.str();
+}
+template <class T>
+std::string field_text(const std::optional<T>& value) {
+    return value ? field_text(*value) : "absent";
+}
+std::string field_text(const Path& value) {
+    return value.string();
+}
+std::string field_text(const std::optional<WindowIconPixels>& icon) {
+    if (!icon)
+        return "absent";
+    return field_text(static_cast<const void*>(icon->rgba.data())) + " " +
+           field_text(icon->rgba.size()) + " " + field_text(icon->width) + "x" +
+           field_text(icon->height);
+}
+
+// Every value below differs from the spec's default, so a field that the copy from the
+// settings leaves out, or takes from the wrong setting, fails its row.
+TEST_F(ShellRun, EveryWindowSettingReachesTheBackendsSpec) {
+    AppContext context = program_like_context(*backend);
+    WindowSettings& settings = context.config.app_settings.windows.front();
+    settings.label = "spec";
+    settings.title = "Spec";
+    settings.width = 1001;
+    settings.height = 702;
+    settings.min_width = 303;
+    settings.min_height = 204;
+    settings.max_width = 1505;
+    settings.max_height = 906;
+    settings.x = 17;
+    settings.y = 28;
+    settings.center = true;
+    settings.resizable = false;
+    settings.closable = false;
+    settings.decorations = false;
+    settings.visible = false;
+    settings.focus = false;
+    settings.maximized = true;
+    settings.fullscreen = true;
+    settings.always_on_top = true;
+    settings.always_on_bottom = true;
+    settings.skip_taskbar = true;
+    settings.user_agent = "Agent/1";
+    settings.zoom_hotkeys_enabled = true;
+    settings.devtools = true;
+    settings.javascript_disabled = true;
+    settings.data_directory = Path("/elsewhere");
+    ASSERT_FALSE(run_shell_on(backend, new_shell_builder(), std::move(context)).has_value());
+    ASSERT_EQ(backend->specs.size(), 1U);
+    const WindowSpec& spec = backend->specs.front();
+
+    struct Row {
+        const char* field;
+        std::string got;
+        std::string expected;
+        std::string default_value;
+    };
+    const WindowSpec defaults;
+#define ROW(member, value)                                                                         \
+    Row {                                                                                          \
+#member, field_text(spec.member), value, field_text(defaults.member)                       \
+    }
+    const Row rows[] = {
+        ROW(label, "spec"),
+        ROW(title, "Spec"),
+        ROW(width, "1001"),
+        ROW(height, "702"),
+        ROW(min_width, "303"),
+        ROW(min_height, "204"),
+        ROW(max_width, "1505"),
+        ROW(max_height, "906"),
+        ROW(x, "17"),
+        ROW(y, "28"),
+        ROW(center, "true"),
+        ROW(resizable, "false"),
+        ROW(closable, "false"),
+        ROW(decorations, "false"),
+        ROW(visible, "false"),
+        ROW(focus, "false"),
+        ROW(maximized, "true"),
+        ROW(fullscreen, "true"),
+        ROW(always_on_top, "true"),
+        ROW(always_on_bottom, "true"),
+        ROW(skip_taskbar, "true"),
+        ROW(user_agent, "Agent/1"),
+        ROW(zoom_hotkeys_enabled, "true"),
+        ROW(devtools, "true"),
+        ROW(javascript_disabled, "true"),
+        ROW(icon, field_text(std::optional<WindowIconPixels>(WindowIconPixels{
+                      std::span<const std::uint8_t>(shell_testing::ICON_PIXELS), 1, 1}))),
+        ROW(data_directory, "/elsewhere"),
+    };
+#undef ROW
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.got, row.expected) << row.field;
+        EXPECT_NE(row.expected, row.default_value) << row.field << " is tested at its default";
+    }
 }
 
 TEST_F(ShellRun, BuildFailuresComeBackBeforeAnyWindow) {

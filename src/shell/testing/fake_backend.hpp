@@ -26,6 +26,7 @@ class FakeBackend final : public ShellBackend {
 public:
     std::vector<std::string> log;
     std::vector<std::pair<PageCallId, PageReply>> replies;
+    std::vector<WindowSpec> specs; // each window's, as create_window was given it
     bool display_missing = false;
     bool window_fails = false;
     bool navigation_refused = false;              // navigate() answers as for a window that is gone
@@ -45,6 +46,7 @@ public:
     Result<BackendWindowId, ShellError> create_window(const WindowSpec& spec) override {
         if (window_fails)
             return Err{shell_errors::WindowCreation{spec.label, "no GPU"}};
+        specs.push_back(spec);
         log.push_back("create " + spec.label + " \"" + spec.title + "\" " + size(spec) +
                       (spec.center ? " centred " : " ") + spec.data_directory.string() +
                       (spec.icon ? " icon" : ""));
