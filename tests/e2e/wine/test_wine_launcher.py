@@ -408,6 +408,7 @@ class WebView2Interfaces(unittest.TestCase):
             "WebView.get_Settings 3",
             "WebView.get_Source 4",
             "WebView.Navigate 5",
+            "WebView.add_SourceChanged 11",
             "WebView.add_ProcessFailed 25",
             "WebView.Reload 31",
             "WebView.AddScriptToExecuteOnDocumentCreated 27",
