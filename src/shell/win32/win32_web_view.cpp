@@ -2,38 +2,10 @@
 
 #include "src/shell/win32/com_handler.hpp"
 #include "src/shell/win32/com_text.hpp"
-#include "src/shell/win32/win32_message_pump.hpp"
+#include "src/shell/win32/win32_await.hpp"
 
 namespace varnek::win32 {
 namespace {
-
-// Starts a creation whose completion handler has the given interface and waits for it in the
-// loop; `what` names the object in the error.
-template <class Handler, const GUID& iid, class Object, class Start>
-Result<ComPtr<Object>, std::string> await_created(std::string_view what, Start start) {
-    bool done = false;
-    HRESULT outcome = E_FAIL;
-    ComPtr<Object> object;
-    auto* handler =
-        make_handler<Handler, iid, HRESULT, Object*>([&](HRESULT result, Object* created) {
-            outcome = result;
-            object = ComPtr(created, true);
-            done = true;
-            return S_OK;
-        });
-    const HRESULT started = start(handler);
-    handler->Release();
-    const auto failed = [&](HRESULT result) {
-        return Err{std::string(what) + " cannot be created: " + hresult_text(result)};
-    };
-    if (FAILED(started))
-        return failed(started);
-    if (!pump_until([&] { return done; }))
-        return Err{std::string("the event loop ended while the web view was being created")};
-    if (FAILED(outcome) || !object)
-        return failed(outcome);
-    return object;
-}
 
 // Once, before the web view's first navigation; the context menu keeps the runtime's default.
 Status<std::string> apply_settings(const HostedWindow& window) {
