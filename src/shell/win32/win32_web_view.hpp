@@ -35,6 +35,7 @@ public:
 
     // After the browser process ended: a new environment (unless another window already made
     // one) and web view for the window, its scripts added again, then the address it showed.
+    // A failed one may be tried again.
     Status<std::string> rebuild(HostedWindow& window, WebViewEvents& events);
 
     void release() { environments_.clear(); }

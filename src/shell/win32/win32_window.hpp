@@ -33,8 +33,9 @@ struct HostedWindow {
     DWORD style = 0;
     WindowLimits limits;
     bool minimized = false;
-    bool destroyed = false;  // the window is gone; a web view being made for it is dropped
-    bool rebuilding = false; // a new web view is on its way; what it is to show is kept for it
+    bool destroyed = false;     // the window is gone; a web view being made for it is dropped
+    bool rebuilding = false;    // a new web view is on its way; what it is to show is kept for it
+    UINT_PTR rebuild_timer = 0; // the next attempt at it, after a pause; 0 when none waits
     ComPtr<webview2::ICoreWebView2Controller> controller;
     ComPtr<webview2::ICoreWebView2> web_view;
     // What a web view made anew, after its browser process ended, is given again.
