@@ -168,23 +168,36 @@ Status<NavigationRefusal> Win32ShellBackend::navigate(BackendWindowId id, std::s
 void Win32ShellBackend::process_failed(BackendWindowId id, int kind) {
     guarded([&] {
         HostedWindow* window = find(id);
-        const bool render = kind == webview2::RENDER_PROCESS_EXITED ||
-                            kind == webview2::RENDER_PROCESS_UNRESPONSIVE;
-        if (window == nullptr || (!render && kind != webview2::BROWSER_PROCESS_EXITED) ||
-            !window->recoveries.take(RecoveryBudget::Clock::now()))
+        if (window == nullptr)
             return;
-        if (render) {
-            if (window->web_view)
+        const auto now = RecoveryBudget::Clock::now();
+        switch (kind) {
+        case webview2::RENDER_PROCESS_UNRESPONSIVE:
+            // Unresponsive reports spend nothing of the budget of the exits.
+            if (window->web_view && window->hang.report(now))
                 window->web_view->Reload();
             return;
+        case webview2::RENDER_PROCESS_EXITED:
+            window->hang.reset();
+            if (window->web_view && window->recoveries.take(now))
+                window->web_view->Reload();
+            return;
+        case webview2::BROWSER_PROCESS_EXITED: {
+            window->hang.reset();
+            if (!window->recoveries.take(now))
+                return;
+            // The page may have moved on from the address it was sent to.
+            CoText source;
+            if (window->web_view && SUCCEEDED(window->web_view->get_Source(&source.text)) &&
+                source.text != nullptr && source.text[0] != L'\0')
+                window->address = source.text;
+            // Not inside the runtime's own call: making the new web view runs the loop.
+            window->rebuilding = tasks_.post([this, id] { rebuild_web_view(id, 0); });
+            return;
         }
-        // The page may have moved on from the address it was sent to.
-        CoText source;
-        if (window->web_view && SUCCEEDED(window->web_view->get_Source(&source.text)) &&
-            source.text != nullptr && source.text[0] != L'\0')
-            window->address = source.text;
-        // Not inside the runtime's own call: making the new web view runs the loop.
-        window->rebuilding = tasks_.post([this, id] { rebuild_web_view(id, 0); });
+        default:
+            return;
+        }
     });
 }
 

@@ -4,6 +4,7 @@
 // physical pixels from the WindowSpec's logical ones, at the DPI of the monitor it is on.
 
 #include "src/shell/backend.hpp"
+#include "src/shell/hang_watch.hpp"
 #include "src/shell/recovery_budget.hpp"
 #include "src/shell/win32/com_ptr.hpp"
 #include "src/shell/win32/webview2_abi.hpp"
@@ -44,7 +45,8 @@ struct HostedWindow {
     std::vector<std::wstring> scripts;
     std::wstring address; // the last one the web view was asked to show
     webview2::ICoreWebView2Environment* environment = nullptr; // its environment, compared only
-    RecoveryBudget recoveries;
+    RecoveryBudget recoveries; // of ended processes, browser or renderer
+    HangWatch hang;            // of the renderer's unresponsive reports
 };
 
 // Registers the class of the hosted windows, whose messages go to `procedure`.

@@ -421,11 +421,14 @@ class ProcessFailures(unittest.TestCase):
         # (scenario, failures raised, reloads, web views made)
         cases = [
             ("render-exited:1", 1, 1, 1),
-            ("render-unresponsive:1", 1, 1, 1),
+            # A page busy for a moment is left alone.
+            ("render-unresponsive:1", 1, 0, 1),
             ("browser-exited:1", 1, 0, 2),
             # The fourth failure is past the budget: the window stays as it is.
             ("render-exited:9", 4, 3, 1),
             ("browser-exited:9", 4, 0, 4),
+            # Quick reports of a busy page reload nothing and spend none of the exits' budget.
+            ("render-unresponsive:4:300,browser-exited:3", 7, 0, 4),
         ]
         for scenario, failures, reloads, web_views in cases:
             with self.subTest(scenario=scenario):
@@ -441,8 +444,8 @@ class ProcessFailures(unittest.TestCase):
     def check_recovery(self, launch, reply, failures, reloads, web_views):
         launch.wait_until(lambda: len(launch.calls("ProcessFailed")) == failures,
                           what=f"{failures} failures")
-        # Each web view that is back reports again, and is answered; past the budget, none is.
-        reports = 1 + min(failures, RECOVERY_LIMIT)
+        # Each page load reports again, and is answered; past the budget, none comes.
+        reports = reloads + web_views
         launch.wait_until(lambda: len(launch.calls("PostWebMessageAsJson")) == reports,
                           what="the page's reports answered")
         x11.request_close(display, launch.window())
