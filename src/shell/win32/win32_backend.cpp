@@ -182,22 +182,24 @@ void Win32ShellBackend::process_failed(BackendWindowId id, int kind) {
             if (window->web_view && window->recoveries.take(now))
                 window->web_view->Reload();
             return;
-        case webview2::BROWSER_PROCESS_EXITED: {
+        case webview2::BROWSER_PROCESS_EXITED:
             window->hang.reset();
             if (!window->recoveries.take(now))
                 return;
-            // The page may have moved on from the address it was sent to.
-            CoText source;
-            if (window->web_view && SUCCEEDED(window->web_view->get_Source(&source.text)) &&
-                source.text != nullptr && source.text[0] != L'\0')
-                window->address = source.text;
-            // Not inside the runtime's own call: making the new web view runs the loop.
+            // Not inside the runtime's own call: making the new web view runs the loop. The
+            // closed web view can no longer tell its source: the address kept is the one used.
             window->rebuilding = tasks_.post([this, id] { rebuild_web_view(id, 0); });
             return;
-        }
         default:
             return;
         }
+    });
+}
+
+void Win32ShellBackend::source_changed(BackendWindowId id, std::wstring source) {
+    guarded([&] {
+        if (HostedWindow* window = find(id))
+            window->address = std::move(source);
     });
 }
 

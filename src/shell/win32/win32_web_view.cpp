@@ -177,6 +177,23 @@ Status<std::string> WebViewHost::connect_events(HostedWindow& window, WebViewEve
     failed->Release();
     if (FAILED(watched))
         return Err{"the web view's processes cannot be watched: " + hresult_text(watched)};
+
+    // Kept while the web view can tell it: after its browser process ended, it tells nothing.
+    auto* source =
+        make_handler<webview2::ISourceChangedHandler, webview2::IID_SourceChangedHandler,
+                     webview2::ICoreWebView2*, webview2::ICoreWebView2SourceChangedEventArgs*>(
+            [&events, id](webview2::ICoreWebView2* sender,
+                          webview2::ICoreWebView2SourceChangedEventArgs*) {
+                CoText uri;
+                if (sender != nullptr && SUCCEEDED(sender->get_Source(&uri.text)) &&
+                    uri.text != nullptr && uri.text[0] != L'\0')
+                    events.source_changed(id, uri.text);
+                return S_OK;
+            });
+    const HRESULT followed = window.web_view->add_SourceChanged(source, &token);
+    source->Release();
+    if (FAILED(followed))
+        return Err{"the web view's address cannot be followed: " + hresult_text(followed)};
     return Unit{};
 }
 

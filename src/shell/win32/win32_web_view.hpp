@@ -22,6 +22,8 @@ public:
                                   webview2::ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
     // One of the runtime's processes ended or hangs; `kind` is a webview2 PROCESS_ kind.
     virtual void process_failed(BackendWindowId window, int kind) = 0;
+    // The page's address changed: a navigation, a link, the history API.
+    virtual void source_changed(BackendWindowId window, std::wstring source) = 0;
 };
 
 class WebViewHost {

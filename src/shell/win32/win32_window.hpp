@@ -43,7 +43,8 @@ struct HostedWindow {
     std::wstring data_folder;
     WebViewSettings settings;
     std::vector<std::wstring> scripts;
-    std::wstring address; // the last one the web view was asked to show
+    // The web view's source as it last reported it, or the last address it was asked to show.
+    std::wstring address;
     webview2::ICoreWebView2Environment* environment = nullptr; // its environment, compared only
     RecoveryBudget recoveries; // of ended processes, browser or renderer
     HangWatch hang;            // of the renderer's unresponsive reports

@@ -531,6 +531,27 @@ class ProcessFailures(unittest.TestCase):
                 finally:
                     launch.stop()
 
+    def test_browser_exit_brings_back_the_page_the_view_had_moved_to(self):
+        moved = "http://localhost:3000/elsewhere?step=2#part"
+        launch = Launch("failed-after-moving", {
+            "UMBRAL_STANDIN_MESSAGES": page_messages(*[(k, v) for k, v, _ in PAGE_CALLS[:1]]),
+            "UMBRAL_STANDIN_MOVE_TO": moved,
+            "UMBRAL_STANDIN_PROCESS_FAILED": "browser-exited:1",
+        })
+        self.addCleanup(launch.stop)
+        launch.wait_until(lambda: len(launch.calls("Navigate")) == 3, what="the new web view's "
+                          "navigation")
+        x11.request_close(display, launch.window())
+        self.assertEqual(launch.wait(), 0)
+        record = launch.record()
+        self.assertEqual(pairs(record, "Navigate"), [[START_LOCATION], [SERVER_URL], [moved]])
+        # The closed web view is asked nothing.
+        calls = [entry["call"] for entry in record]
+        failed = calls.index("ProcessFailed")
+        made = calls.index("CreateCoreWebView2EnvironmentWithOptions", failed)
+        self.assertNotIn("get_Source", calls[failed:made])
+        self.assertEqual(launch.lines()[4:], [h.SERVER_RUNNING, NAVIGATING])
+
 
 def set_registry(text):
     """Imports a .reg text into the prefix's registry."""
