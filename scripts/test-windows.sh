@@ -41,7 +41,7 @@ configure() {
 
 build() {
   cmake --build "$build" --target varnek fake_node varnek_alloc_failure os_probe webview2_abi_probe \
-    webview2_standin console_host window_remote
+    webview2_await_probe webview2_standin console_host window_remote
 }
 
 # Debian's interpreter, which sees the Debian Python packages that scripts/setup.sh installs

@@ -27,6 +27,7 @@ struct ICoreWebView2Environment;
 struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
 struct ICoreWebView2ProcessFailedEventArgs;
+struct ICoreWebView2SourceChangedEventArgs;
 struct ICoreWebView2Settings;
 
 // COREWEBVIEW2_MOVE_FOCUS_REASON
@@ -106,6 +107,14 @@ struct IProcessFailedHandler : IUnknown {
                                              ICoreWebView2ProcessFailedEventArgs* args) = 0;
 };
 
+// {3C067F9F-5388-4772-8B48-79F7EF1AB37C}
+inline constexpr GUID IID_SourceChangedHandler{
+    0x3c067f9f, 0x5388, 0x4772, {0x8b, 0x48, 0x79, 0xf7, 0xef, 0x1a, 0xb3, 0x7c}};
+struct ISourceChangedHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2SourceChangedEventArgs* args) = 0;
+};
+
 struct ICoreWebView2Environment : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE
     CreateCoreWebView2Controller(HWND parent, IControllerCompletedHandler* handler) = 0;
@@ -151,7 +160,8 @@ struct ICoreWebView2 : IUnknown {
     VARNEK_UNUSED_SLOT(remove_NavigationStarting);
     VARNEK_UNUSED_SLOT(add_ContentLoading);
     VARNEK_UNUSED_SLOT(remove_ContentLoading);
-    VARNEK_UNUSED_SLOT(add_SourceChanged);
+    virtual HRESULT STDMETHODCALLTYPE add_SourceChanged(ISourceChangedHandler* handler,
+                                                        EventRegistrationToken* token) = 0;
     VARNEK_UNUSED_SLOT(remove_SourceChanged);
     VARNEK_UNUSED_SLOT(add_HistoryChanged);
     VARNEK_UNUSED_SLOT(remove_HistoryChanged);

@@ -7,9 +7,12 @@
 #include "src/shell/win32/com_text.hpp"
 #include "src/shell/win32/win32_page_envelope.hpp"
 
+#include <array>
+#include <chrono>
 #include <objbase.h>
 #include <shlobj.h>
 #include <string>
+#include <utility>
 
 namespace varnek {
 
@@ -22,6 +25,12 @@ namespace {
 
 // The window property that leads a hosted window's procedure to its backend.
 constexpr wchar_t BACKEND_PROPERTY[] = L"UmbralBackend";
+
+// The pauses before each new attempt at a web view that could not be made after a browser exit:
+// the runtime refuses a data folder that the ending browser process still holds.
+constexpr std::array<std::chrono::milliseconds, 3> REBUILD_PAUSES{std::chrono::milliseconds(500),
+                                                                  std::chrono::milliseconds(1000),
+                                                                  std::chrono::milliseconds(2000)};
 
 LRESULT CALLBACK hosted_window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
@@ -155,37 +164,60 @@ Status<NavigationRefusal> Win32ShellBackend::navigate(BackendWindowId id, std::s
 }
 
 // Nothing is written about a recovery: the log lines stand alone. Past the window's budget, or
-// where a new web view cannot be made, the window stays as it is.
+// where a new web view cannot be made in any attempt, the window stays as it is.
 void Win32ShellBackend::process_failed(BackendWindowId id, int kind) {
     guarded([&] {
         HostedWindow* window = find(id);
-        const bool render = kind == webview2::RENDER_PROCESS_EXITED ||
-                            kind == webview2::RENDER_PROCESS_UNRESPONSIVE;
-        if (window == nullptr || (!render && kind != webview2::BROWSER_PROCESS_EXITED) ||
-            !window->recoveries.take(RecoveryBudget::Clock::now()))
+        if (window == nullptr)
             return;
-        if (render) {
-            if (window->web_view)
+        const auto now = RecoveryBudget::Clock::now();
+        switch (kind) {
+        case webview2::RENDER_PROCESS_UNRESPONSIVE:
+            // Unresponsive reports spend nothing of the budget of the exits.
+            if (window->web_view && window->hang.report(now))
                 window->web_view->Reload();
             return;
+        case webview2::RENDER_PROCESS_EXITED:
+            window->hang.reset();
+            if (window->web_view && window->recoveries.take(now))
+                window->web_view->Reload();
+            return;
+        case webview2::BROWSER_PROCESS_EXITED:
+            window->hang.reset();
+            if (!window->recoveries.take(now))
+                return;
+            // Not inside the runtime's own call: making the new web view runs the loop. The
+            // closed web view can no longer tell its source: the address kept is the one used.
+            window->rebuilding = tasks_.post([this, id] { rebuild_web_view(id, 0); });
+            return;
+        default:
+            return;
         }
-        // The page may have moved on from the address it was sent to.
-        CoText source;
-        if (window->web_view && SUCCEEDED(window->web_view->get_Source(&source.text)) &&
-            source.text != nullptr && source.text[0] != L'\0')
-            window->address = source.text;
-        // Not inside the runtime's own call: making the new web view runs the loop.
-        window->rebuilding = tasks_.post([this, id] { rebuild_web_view(id); });
     });
 }
 
-void Win32ShellBackend::rebuild_web_view(BackendWindowId id) {
+void Win32ShellBackend::source_changed(BackendWindowId id, std::wstring source) {
+    guarded([&] {
+        if (HostedWindow* window = find(id))
+            window->address = std::move(source);
+    });
+}
+
+void Win32ShellBackend::rebuild_web_view(BackendWindowId id, std::size_t attempt) {
     const auto found = windows_.find(id);
     if (found == windows_.end())
         return;
     const std::shared_ptr<HostedWindow> window = found->second; // kept should it close meanwhile
-    (void)web_views_.rebuild(*window, *this);
-    window->rebuilding = false;
+    window->rebuild_timer = 0;
+    if (web_views_.rebuild(*window, *this) || window->destroyed ||
+        attempt == REBUILD_PAUSES.size()) {
+        window->rebuilding = false;
+        return;
+    }
+    // The record is looked up again when the pause ends; closing the window cancels the timer.
+    window->rebuild_timer = tasks_.post_after(
+        REBUILD_PAUSES[attempt], [this, id, attempt] { rebuild_web_view(id, attempt + 1); });
+    window->rebuilding = window->rebuild_timer != 0;
 }
 
 void Win32ShellBackend::message_received(BackendWindowId window,
@@ -243,6 +275,7 @@ LRESULT Win32ShellBackend::window_message(HostedWindow& window, UINT message, WP
     case WM_DESTROY: {
         const BackendWindowId id = window.id;
         window.destroyed = true;
+        tasks_.cancel(std::exchange(window.rebuild_timer, 0));
         if (window.controller)
             window.controller->Close();
         destroy_icon(window);

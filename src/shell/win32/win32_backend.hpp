@@ -46,7 +46,9 @@ private:
     void message_received(BackendWindowId window,
                           webview2::ICoreWebView2WebMessageReceivedEventArgs* args) override;
     void process_failed(BackendWindowId window, int kind) override;
-    void rebuild_web_view(BackendWindowId window);
+    void source_changed(BackendWindowId window, std::wstring source) override;
+    // `attempt` counts from 0; a failed one is tried again after a pause while pauses are left.
+    void rebuild_web_view(BackendWindowId window, std::size_t attempt);
     HostedWindow* find(BackendWindowId id);
     // Runs an event; a failure stops the loop and comes out of run().
     template <class Event>

@@ -1,5 +1,7 @@
 #include "src/shell/win32/win32_task_queue.hpp"
 
+#include <utility>
+
 namespace varnek::win32 {
 namespace {
 
@@ -12,6 +14,11 @@ LRESULT CALLBACK TaskQueue::procedure(HWND window, UINT message, WPARAM wparam, 
     if (message == RUN_TASKS) {
         if (auto* queue = reinterpret_cast<TaskQueue*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
             queue->run_waiting();
+        return 0;
+    }
+    if (message == WM_TIMER) {
+        if (auto* queue = reinterpret_cast<TaskQueue*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+            queue->run_delayed(wparam);
         return 0;
     }
     return DefWindowProcW(window, message, wparam, lparam);
@@ -48,7 +55,27 @@ bool TaskQueue::post(std::function<void()> task) {
     return true;
 }
 
+UINT_PTR TaskQueue::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+    {
+        std::lock_guard lock(lock_);
+        if (window_ == nullptr || !accepting_)
+            return 0;
+    }
+    const UINT_PTR timer = next_timer_++;
+    if (SetTimer(window_, timer, static_cast<UINT>(delay.count()), nullptr) == 0)
+        return 0;
+    delayed_.emplace(timer, std::move(task));
+    return timer;
+}
+
+void TaskQueue::cancel(UINT_PTR timer) {
+    if (delayed_.erase(timer) != 0)
+        KillTimer(window_, timer);
+}
+
 void TaskQueue::close() {
+    for (const auto& [timer, task] : std::exchange(delayed_, {}))
+        KillTimer(window_, timer);
     std::lock_guard lock(lock_);
     accepting_ = false;
     waiting_.clear();
@@ -58,6 +85,16 @@ void TaskQueue::destroy() {
     close();
     if (window_ != nullptr)
         DestroyWindow(std::exchange(window_, nullptr));
+}
+
+void TaskQueue::run_delayed(UINT_PTR timer) {
+    KillTimer(window_, timer); // a timer repeats until killed
+    const auto found = delayed_.find(timer);
+    if (found == delayed_.end())
+        return;
+    std::function<void()> task = std::move(found->second);
+    delayed_.erase(found);
+    runner_(task);
 }
 
 void TaskQueue::run_waiting() {

@@ -2,38 +2,10 @@
 
 #include "src/shell/win32/com_handler.hpp"
 #include "src/shell/win32/com_text.hpp"
-#include "src/shell/win32/win32_message_pump.hpp"
+#include "src/shell/win32/win32_await.hpp"
 
 namespace varnek::win32 {
 namespace {
-
-// Starts a creation whose completion handler has the given interface and waits for it in the
-// loop; `what` names the object in the error.
-template <class Handler, const GUID& iid, class Object, class Start>
-Result<ComPtr<Object>, std::string> await_created(std::string_view what, Start start) {
-    bool done = false;
-    HRESULT outcome = E_FAIL;
-    ComPtr<Object> object;
-    auto* handler =
-        make_handler<Handler, iid, HRESULT, Object*>([&](HRESULT result, Object* created) {
-            outcome = result;
-            object = ComPtr(created, true);
-            done = true;
-            return S_OK;
-        });
-    const HRESULT started = start(handler);
-    handler->Release();
-    const auto failed = [&](HRESULT result) {
-        return Err{std::string(what) + " cannot be created: " + hresult_text(result)};
-    };
-    if (FAILED(started))
-        return failed(started);
-    if (!pump_until([&] { return done; }))
-        return Err{std::string("the event loop ended while the web view was being created")};
-    if (FAILED(outcome) || !object)
-        return failed(outcome);
-    return object;
-}
 
 // Once, before the web view's first navigation; the context menu keeps the runtime's default.
 Status<std::string> apply_settings(const HostedWindow& window) {
@@ -205,6 +177,23 @@ Status<std::string> WebViewHost::connect_events(HostedWindow& window, WebViewEve
     failed->Release();
     if (FAILED(watched))
         return Err{"the web view's processes cannot be watched: " + hresult_text(watched)};
+
+    // Kept while the web view can tell it: after its browser process ended, it tells nothing.
+    auto* source =
+        make_handler<webview2::ISourceChangedHandler, webview2::IID_SourceChangedHandler,
+                     webview2::ICoreWebView2*, webview2::ICoreWebView2SourceChangedEventArgs*>(
+            [&events, id](webview2::ICoreWebView2* sender,
+                          webview2::ICoreWebView2SourceChangedEventArgs*) {
+                CoText uri;
+                if (sender != nullptr && SUCCEEDED(sender->get_Source(&uri.text)) &&
+                    uri.text != nullptr && uri.text[0] != L'\0')
+                    events.source_changed(id, uri.text);
+                return S_OK;
+            });
+    const HRESULT followed = window.web_view->add_SourceChanged(source, &token);
+    source->Release();
+    if (FAILED(followed))
+        return Err{"the web view's address cannot be followed: " + hresult_text(followed)};
     return Unit{};
 }
 

@@ -22,6 +22,8 @@ public:
                                   webview2::ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
     // One of the runtime's processes ended or hangs; `kind` is a webview2 PROCESS_ kind.
     virtual void process_failed(BackendWindowId window, int kind) = 0;
+    // The page's address changed: a navigation, a link, the history API.
+    virtual void source_changed(BackendWindowId window, std::wstring source) = 0;
 };
 
 class WebViewHost {
@@ -35,6 +37,7 @@ public:
 
     // After the browser process ended: a new environment (unless another window already made
     // one) and web view for the window, its scripts added again, then the address it showed.
+    // A failed one may be tried again.
     Status<std::string> rebuild(HostedWindow& window, WebViewEvents& events);
 
     void release() { environments_.clear(); }

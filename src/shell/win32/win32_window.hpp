@@ -4,6 +4,7 @@
 // physical pixels from the WindowSpec's logical ones, at the DPI of the monitor it is on.
 
 #include "src/shell/backend.hpp"
+#include "src/shell/hang_watch.hpp"
 #include "src/shell/recovery_budget.hpp"
 #include "src/shell/win32/com_ptr.hpp"
 #include "src/shell/win32/webview2_abi.hpp"
@@ -33,17 +34,20 @@ struct HostedWindow {
     DWORD style = 0;
     WindowLimits limits;
     bool minimized = false;
-    bool destroyed = false;  // the window is gone; a web view being made for it is dropped
-    bool rebuilding = false; // a new web view is on its way; what it is to show is kept for it
+    bool destroyed = false;     // the window is gone; a web view being made for it is dropped
+    bool rebuilding = false;    // a new web view is on its way; what it is to show is kept for it
+    UINT_PTR rebuild_timer = 0; // the next attempt at it, after a pause; 0 when none waits
     ComPtr<webview2::ICoreWebView2Controller> controller;
     ComPtr<webview2::ICoreWebView2> web_view;
     // What a web view made anew, after its browser process ended, is given again.
     std::wstring data_folder;
     WebViewSettings settings;
     std::vector<std::wstring> scripts;
-    std::wstring address; // the last one the web view was asked to show
+    // The web view's source as it last reported it, or the last address it was asked to show.
+    std::wstring address;
     webview2::ICoreWebView2Environment* environment = nullptr; // its environment, compared only
-    RecoveryBudget recoveries;
+    RecoveryBudget recoveries; // of ended processes, browser or renderer
+    HangWatch hang;            // of the renderer's unresponsive reports
 };
 
 // Registers the class of the hosted windows, whose messages go to `procedure`.

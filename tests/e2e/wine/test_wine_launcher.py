@@ -26,6 +26,7 @@ from varnek_support.wine import FAKE_NODE, LAUNCHER, PROGRAMS, WINE, utf16_hex
 ALLOC_FAILURE = PROGRAMS / "varnek_alloc_failure.exe"
 OS_PROBE = PROGRAMS / "os_probe.exe"
 ABI_PROBE = PROGRAMS / "webview2_abi_probe.exe"
+AWAIT_PROBE = PROGRAMS / "webview2_await_probe.exe"
 
 # What Windows gives a process ended by the fail-fast request (STATUS_STACK_BUFFER_OVERRUN); a
 # Unix parent of Wine sees its low byte.
@@ -45,7 +46,7 @@ prefix = None
 
 def setUpModule():
     global prefix
-    wine.require(LAUNCHER, FAKE_NODE, ALLOC_FAILURE, OS_PROBE, ABI_PROBE)
+    wine.require(LAUNCHER, FAKE_NODE, ALLOC_FAILURE, OS_PROBE, ABI_PROBE, AWAIT_PROBE)
     # Every test shares one prefix.
     prefix = stack.enter_context(wine.wine_prefix("varnek-wine-"))
 
@@ -408,6 +409,7 @@ class WebView2Interfaces(unittest.TestCase):
             "WebView.get_Settings 3",
             "WebView.get_Source 4",
             "WebView.Navigate 5",
+            "WebView.add_SourceChanged 11",
             "WebView.add_ProcessFailed 25",
             "WebView.Reload 31",
             "WebView.AddScriptToExecuteOnDocumentCreated 27",
@@ -425,6 +427,10 @@ class WebView2Interfaces(unittest.TestCase):
             "handler answers",
         ]
         self.assertEqual(probe(ABI_PROBE), expected)
+
+    def test_a_creation_completed_after_its_wait_ended_writes_into_nothing_freed(self):
+        # The wait ends with the loop; the late completion's object goes with its handler.
+        self.assertEqual(probe(AWAIT_PROBE), ["ended released"])
 
 
 if __name__ == "__main__":

@@ -421,11 +421,14 @@ class ProcessFailures(unittest.TestCase):
         # (scenario, failures raised, reloads, web views made)
         cases = [
             ("render-exited:1", 1, 1, 1),
-            ("render-unresponsive:1", 1, 1, 1),
+            # A page busy for a moment is left alone.
+            ("render-unresponsive:1", 1, 0, 1),
             ("browser-exited:1", 1, 0, 2),
             # The fourth failure is past the budget: the window stays as it is.
             ("render-exited:9", 4, 3, 1),
             ("browser-exited:9", 4, 0, 4),
+            # Quick reports of a busy page reload nothing and spend none of the exits' budget.
+            ("render-unresponsive:4:300,browser-exited:3", 7, 0, 4),
         ]
         for scenario, failures, reloads, web_views in cases:
             with self.subTest(scenario=scenario):
@@ -441,8 +444,8 @@ class ProcessFailures(unittest.TestCase):
     def check_recovery(self, launch, reply, failures, reloads, web_views):
         launch.wait_until(lambda: len(launch.calls("ProcessFailed")) == failures,
                           what=f"{failures} failures")
-        # Each web view that is back reports again, and is answered; past the budget, none is.
-        reports = 1 + min(failures, RECOVERY_LIMIT)
+        # Each page load reports again, and is answered; past the budget, none comes.
+        reports = reloads + web_views
         launch.wait_until(lambda: len(launch.calls("PostWebMessageAsJson")) == reports,
                           what="the page's reports answered")
         x11.request_close(display, launch.window())
@@ -467,6 +470,87 @@ class ProcessFailures(unittest.TestCase):
                          [reply] * reports)
         self.assertEqual(launch.lines()[4:], [h.SERVER_RUNNING, NAVIGATING])
         self.assertFalse(launch.server_ended())
+
+    def test_a_new_web_view_that_cannot_be_made_is_tried_again_after_growing_pauses(self):
+        messages = PAGE_CALLS[:1]
+        data_folder_held = "0x8007139F"  # ERROR_INVALID_STATE: the old browser still holds it
+        # (what fails, the completions of environments and of controllers, whether a web view is
+        # back; "close" closes the window at the first failure, in the pause that follows it)
+        cases = [
+            (f"environment:{data_folder_held}:2:2", ["ok", "held", "held", "ok"], ["ok", "ok"],
+             True),
+            (f"controller:{data_folder_held}:1:2", ["ok", "ok"], ["ok", "held", "ok"], True),
+            # Every attempt spent: the window stays as it is.
+            (f"environment:{data_folder_held}:9:2", ["ok"] + ["held"] * 4, ["ok"], False),
+            (f"environment:{data_folder_held}:9:2", ["ok", "held"], ["ok"], "close"),
+        ]
+        names = {"ok": "0x00000000", "held": data_folder_held}
+        for number, (failing, environments, controllers, back) in enumerate(cases):
+            with self.subTest(failing=failing, back=back):
+                launch = Launch(f"rebuild-retried-{number}", {
+                    "UMBRAL_STANDIN_MESSAGES": page_messages(*[(k, v) for k, v, _ in messages]),
+                    "UMBRAL_STANDIN_PROCESS_FAILED": "browser-exited:1",
+                    "UMBRAL_STANDIN_FAIL": failing,
+                })
+                try:
+                    if back is True:
+                        launch.wait_until(lambda: len(launch.calls("PostWebMessageAsJson")) == 2,
+                                          what="the new web view's report answered")
+                    else:
+                        done = len(environments) + len(controllers)
+                        launch.wait_until(
+                            lambda: len(launch.calls("EnvironmentCompleted"))
+                            + len(launch.calls("ControllerCompleted")) == done,
+                            what=f"{done} completions")
+                    x11.request_close(display, launch.window())
+                    self.assertEqual(launch.wait(), 0)
+                    record = launch.record()
+                    completed = [args[0] for args in pairs(record, "EnvironmentCompleted")]
+                    if back == "close":
+                        # Closed in the pause, or in an attempt that the close overtook.
+                        completed = completed[:len(environments)]
+                    self.assertEqual(completed, [names[n] for n in environments])
+                    self.assertEqual([args[0] for args in pairs(record, "ControllerCompleted")],
+                                     [names[n] for n in controllers])
+                    self.assertEqual(pairs(record, "Navigate"), [[START_LOCATION], [SERVER_URL]]
+                                     + [[SERVER_URL]] * (back is True))
+                    # Each attempt after a failed one waits longer than the one before it.
+                    starts = ("CreateCoreWebView2EnvironmentWithOptions",
+                              "CreateCoreWebView2Controller")
+                    ends = ("EnvironmentCompleted", "ControllerCompleted")
+                    pauses = []
+                    for i, failed in enumerate(record):
+                        if failed["call"] in ends and failed["args"] == [data_folder_held]:
+                            after = next((e for e in record[i:] if e["call"] in starts), None)
+                            if after is not None:
+                                pauses.append(after["time"] - failed["time"])
+                    for pause, least in zip(pauses, [0.5, 1.0, 2.0]):
+                        self.assertGreaterEqual(pause, least * 0.9, pauses)
+                    # Nothing said: the log lines stand alone.
+                    self.assertEqual(launch.lines()[4:], [h.SERVER_RUNNING, NAVIGATING])
+                finally:
+                    launch.stop()
+
+    def test_browser_exit_brings_back_the_page_the_view_had_moved_to(self):
+        moved = "http://localhost:3000/elsewhere?step=2#part"
+        launch = Launch("failed-after-moving", {
+            "UMBRAL_STANDIN_MESSAGES": page_messages(*[(k, v) for k, v, _ in PAGE_CALLS[:1]]),
+            "UMBRAL_STANDIN_MOVE_TO": moved,
+            "UMBRAL_STANDIN_PROCESS_FAILED": "browser-exited:1",
+        })
+        self.addCleanup(launch.stop)
+        launch.wait_until(lambda: len(launch.calls("Navigate")) == 3, what="the new web view's "
+                          "navigation")
+        x11.request_close(display, launch.window())
+        self.assertEqual(launch.wait(), 0)
+        record = launch.record()
+        self.assertEqual(pairs(record, "Navigate"), [[START_LOCATION], [SERVER_URL], [moved]])
+        # The closed web view is asked nothing.
+        calls = [entry["call"] for entry in record]
+        failed = calls.index("ProcessFailed")
+        made = calls.index("CreateCoreWebView2EnvironmentWithOptions", failed)
+        self.assertNotIn("get_Source", calls[failed:made])
+        self.assertEqual(launch.lines()[4:], [h.SERVER_RUNNING, NAVIGATING])
 
 
 def set_registry(text):

@@ -92,6 +92,8 @@ int main() {
     report<ICoreWebView2>("WebView.get_Settings", [](auto* it) { it->get_Settings(nullptr); });
     report<ICoreWebView2>("WebView.get_Source", [&](auto* it) { it->get_Source(&text); });
     report<ICoreWebView2>("WebView.Navigate", [](auto* it) { it->Navigate(L""); });
+    report<ICoreWebView2>("WebView.add_SourceChanged",
+                          [&](auto* it) { it->add_SourceChanged(nullptr, &token); });
     report<ICoreWebView2>("WebView.add_ProcessFailed",
                           [&](auto* it) { it->add_ProcessFailed(nullptr, &token); });
     report<ICoreWebView2>("WebView.Reload", [](auto* it) { it->Reload(); });

@@ -23,6 +23,13 @@ std::wstring wide(std::string_view ascii) {
     return std::wstring(ascii.begin(), ascii.end());
 }
 
+// The failure of the numbered call of a kind, if the scenario has it fail.
+std::optional<HRESULT> failure_of(const std::optional<Failure>& failure, int number) {
+    if (failure && failure->fails(number))
+        return failure->code;
+    return std::nullopt;
+}
+
 // One reference held for as long as the holder lives.
 template <class T>
 struct Held {
@@ -200,8 +207,11 @@ private:
     int kind_;
 };
 
-// How many ProcessFailed events the process has raised, over all its web views.
-int failures_raised = 0;
+// Where the process is in the scenario's failure stages, over all its web views.
+std::size_t stage_at = 0;
+int raised_in_stage = 0;
+bool timed_run = false; // a timed stage's failures are on their way
+int navigations = 0;
 
 // The handlers of one event, each holding a reference until the web view closes.
 template <class Handler>
@@ -256,9 +266,10 @@ public:
         record("Navigate", {uri});
         if (closed_)
             return CLOSED;
-        if (const auto failure = scenario().fail_navigate)
+        if (const auto failure = failure_of(scenario().fail_navigate, ++navigations))
             return *failure;
         source_ = uri;
+        later([self = Held(this)] { self.object->source_changed(); });
         if (uri == scenario().after)
             raise_page_events();
         return S_OK;
@@ -268,7 +279,11 @@ public:
     STANDIN_UNUSED(remove_NavigationStarting)
     STANDIN_UNUSED(add_ContentLoading)
     STANDIN_UNUSED(remove_ContentLoading)
-    STANDIN_UNUSED(add_SourceChanged)
+    HRESULT STDMETHODCALLTYPE add_SourceChanged(ISourceChangedHandler* handler,
+                                                EventRegistrationToken* token) override {
+        record("add_SourceChanged");
+        return closed_ ? CLOSED : sources_.add(handler, token);
+    }
     STANDIN_UNUSED(remove_SourceChanged)
     STANDIN_UNUSED(add_HistoryChanged)
     STANDIN_UNUSED(remove_HistoryChanged)
@@ -340,6 +355,7 @@ public:
         messages_.clear();
         new_windows_.clear();
         failures_.clear();
+        sources_.clear();
     }
     bool closed() const { return closed_; }
 
@@ -351,10 +367,46 @@ private:
             later([self = Held(this), message] { self.object->deliver(message); });
         if (const auto& uri = scenario().new_window)
             later([self = Held(this), uri = *uri] { self.object->request_window(uri); });
-        if (scenario().process_failed && failures_raised < scenario().process_failures) {
-            ++failures_raised;
-            later([self = Held(this)] { self.object->fail(*scenario().process_failed); });
+        if (const auto& uri = scenario().move_to)
+            later([self = Held(this), uri = *uri] { self.object->move(uri); });
+        if (!timed_run)
+            raise_next_failure(0);
+    }
+    // The scenario's next failure after `delay`; one of a timed stage brings the next one after
+    // its interval, whatever the web view does meanwhile.
+    void raise_next_failure(unsigned delay) {
+        const auto& stages = scenario().process_failures;
+        if (stage_at == stages.size()) {
+            timed_run = false;
+            return;
         }
+        const FailureStage stage = stages[stage_at];
+        if (++raised_in_stage >= stage.count) {
+            ++stage_at;
+            raised_in_stage = 0;
+        }
+        timed_run = stage.interval > 0;
+        later(
+            [self = Held(this), stage] {
+                self.object->fail(stage.kind);
+                if (stage.interval > 0)
+                    self.object->raise_next_failure(static_cast<unsigned>(stage.interval));
+            },
+            delay);
+    }
+    void move(const std::wstring& uri) {
+        if (closed_)
+            return;
+        source_ = uri;
+        source_changed();
+    }
+    // The runtime's arguments are left out: the shell reads the source from the web view.
+    void source_changed() {
+        if (closed_)
+            return;
+        record("SourceChanged", {source_});
+        for (ISourceChangedHandler* handler : sources_.snapshot())
+            handler->Invoke(this, nullptr);
     }
     void fail(int kind) {
         if (closed_)
@@ -402,6 +454,7 @@ private:
     Handlers<IWebMessageReceivedHandler> messages_;
     Handlers<INewWindowRequestedHandler> new_windows_;
     Handlers<IProcessFailedHandler> failures_;
+    Handlers<ISourceChangedHandler> sources_;
 };
 
 class Controller final : public Object<ICoreWebView2Controller, IID_ICoreWebView2Controller> {
@@ -520,7 +573,8 @@ public:
             return E_POINTER;
         if (!IsWindow(parent))
             return E_INVALIDARG;
-        const auto failure = scenario().fail_controller;
+        static int made = 0;
+        const auto failure = failure_of(scenario().fail_controller, ++made);
         later([held = Held(handler), parent, failure] {
             if (failure) {
                 record("ControllerCompleted", {hresult_text(*failure)});
@@ -541,7 +595,8 @@ public:
 HRESULT create_environment(IEnvironmentCompletedHandler* handler) {
     if (handler == nullptr)
         return E_POINTER;
-    const auto failure = scenario().fail_environment;
+    static int made = 0;
+    const auto failure = failure_of(scenario().fail_environment, ++made);
     later([held = Held(handler), failure] {
         if (failure) {
             record("EnvironmentCompleted", {hresult_text(*failure)});

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <map>
 #include <objbase.h>
 #include <utility>
 
@@ -26,6 +27,17 @@ std::wstring from_hex(std::wstring_view hex) {
     return text;
 }
 
+std::vector<std::wstring> split(std::wstring_view text, wchar_t separator) {
+    std::vector<std::wstring> fields;
+    for (;;) {
+        const auto end = text.find(separator);
+        fields.emplace_back(text.substr(0, end));
+        if (end == std::wstring_view::npos)
+            return fields;
+        text = text.substr(end + 1);
+    }
+}
+
 std::vector<PageMessage> messages(std::wstring_view list) {
     std::vector<PageMessage> found;
     while (!list.empty()) {
@@ -45,16 +57,20 @@ Scenario read_scenario() {
     if (auto version = environment(L"UMBRAL_STANDIN_VERSION"))
         read.version = *version;
     if (auto fail = environment(L"UMBRAL_STANDIN_FAIL")) {
-        const auto colon = fail->find(L':');
-        const std::wstring what = fail->substr(0, colon);
-        const auto code = static_cast<HRESULT>(std::wcstoul(
-            colon == std::wstring::npos ? L"" : fail->c_str() + colon + 1, nullptr, 16));
-        if (what == L"environment")
-            read.fail_environment = code;
-        else if (what == L"controller")
-            read.fail_controller = code;
-        else if (what == L"navigate")
-            read.fail_navigate = code;
+        const std::vector<std::wstring> fields = split(*fail, L':');
+        Failure failure;
+        if (fields.size() > 1)
+            failure.code = static_cast<HRESULT>(std::wcstoul(fields[1].c_str(), nullptr, 16));
+        if (fields.size() > 2)
+            failure.times = std::wcstol(fields[2].c_str(), nullptr, 10);
+        if (fields.size() > 3)
+            failure.first = std::wcstol(fields[3].c_str(), nullptr, 10);
+        if (fields[0] == L"environment")
+            read.fail_environment = failure;
+        else if (fields[0] == L"controller")
+            read.fail_controller = failure;
+        else if (fields[0] == L"navigate")
+            read.fail_navigate = failure;
     }
     if (auto after = environment(L"UMBRAL_STANDIN_AFTER"))
         read.after = *after;
@@ -62,16 +78,22 @@ Scenario read_scenario() {
         read.messages = messages(*list);
     read.source = environment(L"UMBRAL_STANDIN_SOURCE").value_or(read.after);
     read.new_window = environment(L"UMBRAL_STANDIN_NEW_WINDOW");
+    read.move_to = environment(L"UMBRAL_STANDIN_MOVE_TO");
     if (auto failed = environment(L"UMBRAL_STANDIN_PROCESS_FAILED")) {
-        const auto colon = failed->find(L':');
-        const std::wstring kind = failed->substr(0, colon);
         constexpr std::pair<const wchar_t*, int> KINDS[] = {
             {L"browser-exited", 0}, {L"render-exited", 1}, {L"render-unresponsive", 2}};
-        for (const auto& [name, number] : KINDS)
-            if (kind == name)
-                read.process_failed = number;
-        read.process_failures =
-            colon == std::wstring::npos ? 1 : std::wcstol(failed->c_str() + colon + 1, nullptr, 10);
+        for (const std::wstring& item : split(*failed, L',')) {
+            const std::vector<std::wstring> fields = split(item, L':');
+            FailureStage stage;
+            for (const auto& [name, number] : KINDS)
+                if (fields[0] == name)
+                    stage.kind = number;
+            if (fields.size() > 1)
+                stage.count = std::wcstol(fields[1].c_str(), nullptr, 10);
+            if (fields.size() > 2)
+                stage.interval = std::wcstol(fields[2].c_str(), nullptr, 10);
+            read.process_failures.push_back(stage);
+        }
     }
     return read;
 }
@@ -85,7 +107,21 @@ double seconds_now() {
 
 constexpr UINT RUN_TASK = WM_APP + 7;
 
+// The tasks that wait for their timer, by its id.
+std::map<UINT_PTR, std::function<void()>> timed;
+UINT_PTR next_timer = 1;
+
 LRESULT CALLBACK task_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_TIMER) {
+        KillTimer(window, wparam);
+        const auto found = timed.find(wparam);
+        if (found == timed.end())
+            return 0;
+        const std::function<void()> task = std::move(found->second);
+        timed.erase(found);
+        task();
+        return 0;
+    }
     if (message != RUN_TASK)
         return DefWindowProcW(window, message, wparam, lparam);
     auto* task = reinterpret_cast<std::function<void()>*>(lparam);
@@ -140,7 +176,13 @@ void record(std::string_view call, std::initializer_list<std::wstring_view> args
     CloseHandle(file);
 }
 
-void later(std::function<void()> task) {
+void later(std::function<void()> task, unsigned delay) {
+    if (delay > 0) {
+        const UINT_PTR id = next_timer++;
+        if (SetTimer(task_window(), id, delay, nullptr) != 0)
+            timed.emplace(id, std::move(task));
+        return;
+    }
     auto* posted = new std::function<void()>(std::move(task));
     if (!PostMessageW(task_window(), RUN_TASK, 0, reinterpret_cast<LPARAM>(posted)))
         delete posted;

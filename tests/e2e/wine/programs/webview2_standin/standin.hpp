@@ -7,8 +7,11 @@
 //                              {"time": <seconds>, "thread": <id>, "call": <name>,
 //                               "args": [<texts>]}
 //   UMBRAL_STANDIN_VERSION     the runtime version reported (default 120.0.2210.91)
-//   UMBRAL_STANDIN_FAIL        "environment:<HRESULT>", "controller:<HRESULT>" or
-//                              "navigate:<HRESULT>" (hex, e.g. 0x80004005)
+//   UMBRAL_STANDIN_FAIL        "<what>:<HRESULT>[:<times>[:<first>]]", <what> one of
+//                              "environment", "controller" or "navigate", <HRESULT> in hex
+//                              (e.g. 0x80004005): that many of those calls fail (default: every
+//                              one), counted in the process from call number <first> (default
+//                              1); the others succeed
 //   UMBRAL_STANDIN_AFTER       the address after whose navigation the page events below are
 //                              raised (default http://localhost:3000/)
 //   UMBRAL_STANDIN_MESSAGES    page messages, ";"-separated: "string:<hex>" (a text posted by
@@ -16,13 +19,21 @@
 //                              <hex> is the UTF-16 code units, 4 hex digits each
 //   UMBRAL_STANDIN_SOURCE      the address that the messages come from (default: AFTER)
 //   UMBRAL_STANDIN_NEW_WINDOW  the address of a new-window request raised after the messages
+//   UMBRAL_STANDIN_MOVE_TO     the address that the page goes to by itself after the request
+//                              (as a link or the history API would): the web view's source
+//                              becomes it and SourceChanged is raised
 //   UMBRAL_STANDIN_PROCESS_FAILED
-//                              "<kind>:<count>": ProcessFailed of that kind ("browser-exited",
-//                              "render-exited" or "render-unresponsive") raised after the page
-//                              events of each navigation to AFTER and of each reload, until it
-//                              has been raised <count> times in the process (default 1); a
-//                              browser exit closes the web view and its controller first, as the
-//                              runtime does
+//                              ","-separated stages "<kind>:<count>[:<interval>]", raised in
+//                              order after the page events: ProcessFailed of that kind
+//                              ("browser-exited", "render-exited" or "render-unresponsive"),
+//                              <count> times (default 1). A stage without an interval raises
+//                              one after each navigation to AFTER and each reload; one with an
+//                              interval (milliseconds) raises all of its own, that far apart,
+//                              after one of them, then the next stage's first after another
+//                              interval, as a page that stays busy is reported. A browser exit
+//                              closes the web view and its controller first, as the runtime does
+//
+// Every navigation raises SourceChanged from the queue, with the new source.
 //
 // Installed as EmbeddedBrowserWebView.dll (under the folder that the registry names), its
 // CreateWebViewEnvironmentWithOptionsInternal serves the environment and records the DLL's path.
@@ -42,15 +53,31 @@ struct PageMessage {
     std::wstring value; // the text, or the JSON form of another value
 };
 
+// Calls of one kind that fail, numbered from 1 in the process.
+struct Failure {
+    HRESULT code = S_OK;
+    int first = 1;
+    int times = -1; // every one from `first`
+    bool fails(int number) const {
+        return number >= first && (times < 0 || number < first + times);
+    }
+};
+
+struct FailureStage {
+    int kind = 0; // as the runtime numbers it
+    int count = 1;
+    int interval = 0; // milliseconds; 0 for one failure after each page load
+};
+
 struct Scenario {
     std::wstring version = L"120.0.2210.91";
-    std::optional<HRESULT> fail_environment, fail_controller, fail_navigate;
+    std::optional<Failure> fail_environment, fail_controller, fail_navigate;
     std::wstring after = L"http://localhost:3000/";
     std::vector<PageMessage> messages;
     std::wstring source;
     std::optional<std::wstring> new_window;
-    std::optional<int> process_failed; // the kind, as the runtime numbers it
-    int process_failures = 0;
+    std::optional<std::wstring> move_to;
+    std::vector<FailureStage> process_failures;
 };
 
 const Scenario& scenario();
@@ -58,8 +85,9 @@ const Scenario& scenario();
 // Appends one line to the record.
 void record(std::string_view call, std::initializer_list<std::wstring_view> args = {});
 
-// Runs the task from the message queue of the thread that first asked for an environment.
-void later(std::function<void()> task);
+// Runs the task from the message queue of the thread that first asked for an environment, after
+// `delay` milliseconds when given.
+void later(std::function<void()> task, unsigned delay = 0);
 
 // A copy in the COM allocator, as the runtime hands texts out.
 wchar_t* co_text(std::wstring_view text);
