@@ -535,12 +535,23 @@ class DisplayLostDuringTheWindowPhase(unittest.TestCase):
         ("at line 13", NAVIGATING, 0.0),
         ("while the page loads", NAVIGATING, 0.2),
     ]
+    # A display over TCP (an ssh -X session's, say), ended across gtk_init, where GDK sets up
+    # Mesa's GLX on a connection that may already be gone.
+    TCP_MOMENTS = [(f"{delay:.2f} s into gtk_init over TCP", CONNECTED, delay) for CONNECTED, delay
+                   in zip([CONNECTED] * 11, [step * 0.03 for step in range(11)])]
 
     @staticmethod
     def x_clients(display):
         """How many connections the X server of display has accepted and holds (this test's
         network namespace is its own, and nothing else connects)."""
-        socket_name = f"/tmp/.X11-unix/X{display[1:]}"
+        host, number = display.rsplit(":", 1)
+        if host:
+            # The server's end of each: local port 6000 + N, state 01 (established).
+            port = f"{6000 + int(number):04X}"
+            return sum(1 for table in ("tcp", "tcp6")
+                       for line in pathlib.Path(f"/proc/net/{table}").read_text().splitlines()[1:]
+                       if line.split()[1].endswith(":" + port) and line.split()[3] == "01")
+        socket_name = f"/tmp/.X11-unix/X{number}"
         count = 0
         for line in pathlib.Path("/proc/net/unix").read_text().splitlines()[1:]:
             fields = line.split()
@@ -550,8 +561,15 @@ class DisplayLostDuringTheWindowPhase(unittest.TestCase):
         return count
 
     def test_each_moment_ends_with_one_report(self):
-        for name, mark, delay in self.MOMENTS:
-            with self.subTest(name), harness.temporary_root() as root, x11.xvfb() as display:
+        self.run_moments(self.MOMENTS, tcp=False)
+
+    def test_each_moment_of_gtk_init_over_tcp_ends_with_one_report(self):
+        self.run_moments(self.TCP_MOMENTS, tcp=True)
+
+    def run_moments(self, moments, tcp):
+        for name, mark, delay in moments:
+            with (self.subTest(name), harness.temporary_root() as root,
+                  x11.xvfb(tcp=tcp) as display):
                 app = test_app(root)
                 launch = Launch(app, window_env(root, display))
                 try:
