@@ -167,7 +167,7 @@ bool connection_hung_up() {
 void fault(int signal, siginfo_t* info, void*) {
     const int interrupted_errno = errno;
     if (info->si_code > 0 && connection_hung_up())
-        fail_display_lost(watched.name);
+        fail_display_lost(watched.name, ReportContext::SignalHandler);
     ::sigaction(signal, &previous_fault_action, nullptr);
     // Not the display's fault. A real one happens again on return, into the handler there was
     // before; one sent by a process would not, so it is sent again.

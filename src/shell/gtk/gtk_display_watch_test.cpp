@@ -3,6 +3,7 @@
 #include "src/failure/failure.hpp"
 #include "src/shell/gtk/gtk_display_watch.hpp"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -95,7 +96,23 @@ testing::ChildRun fault_inside_the_watch(const LoopbackListener& listener,
     });
 }
 
-const std::string DISPLAY_LOST_TEXT = "lost the connection to the display ";
+// The shell's one report of the lost display, followed by `after`.
+void expect_lost_display_report(const testing::ChildRun& run, const std::string& display,
+                                const std::string& after, const std::string& name) {
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == FATAL_EXIT_STATUS)
+        << name << ": " << run.status << "\n"
+        << run.standard_error;
+    const std::string head =
+        "\nthread 'main' (" + std::to_string(run.pid) + ") panicked at src\\shell\\shell_runtime:";
+    const std::string tail = ":\nlost the connection to the display " + display + "\n" + after;
+    EXPECT_EQ(run.standard_error.rfind(head, 0), 0u) << name << "\n" << run.standard_error;
+    EXPECT_TRUE(run.standard_error.ends_with(tail)) << name << "\n" << run.standard_error;
+    // One line between them: the site.
+    EXPECT_EQ(std::count(run.standard_error.begin(), run.standard_error.end(), '\n'),
+              std::count(tail.begin(), tail.end(), '\n') + 1)
+        << name << "\n"
+        << run.standard_error;
+}
 
 TEST(GlxFaultWatch, AFaultWhileTheServerOverTcpHasHungUpIsTheLostDisplay) {
     const LoopbackListener listener;
@@ -123,15 +140,8 @@ TEST(GlxFaultWatch, AFaultWhileTheServerOverTcpHasHungUpIsTheLostDisplay) {
         const auto run = fault_inside_the_watch(listener, c.display, c.hangup);
         const std::string name = c.display + (c.hangup == Hangup::Reset ? ", reset" : ", closed");
         if (c.watched) {
-            EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == FATAL_EXIT_STATUS)
-                << name << ": " << run.status << "\n"
-                << run.standard_error;
-            const std::string head = "\nthread 'main' (" + std::to_string(run.pid) +
-                                     ") panicked at src\\shell\\shell_runtime:";
-            const std::string tail = ":\n" + DISPLAY_LOST_TEXT + c.display + "\n" +
-                                     std::string(BACKTRACE_HINT_TEXT) + "\n";
-            EXPECT_EQ(run.standard_error.rfind(head, 0), 0u) << name << "\n" << run.standard_error;
-            EXPECT_TRUE(run.standard_error.ends_with(tail)) << name << "\n" << run.standard_error;
+            expect_lost_display_report(run, c.display, std::string(BACKTRACE_HINT_TEXT) + "\n",
+                                       name);
         } else {
             EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV)
                 << name << ": " << run.status << "\n"
@@ -139,6 +149,22 @@ TEST(GlxFaultWatch, AFaultWhileTheServerOverTcpHasHungUpIsTheLostDisplay) {
             EXPECT_EQ(run.standard_error, "") << name;
         }
     }
+}
+
+// The fault handler may have interrupted the allocator or the dynamic loader, which naming a
+// backtrace's frames needs: its report has none, whatever the setting.
+TEST(GlxFaultWatch, TheReportFromTheFaultHandlerHasNoBacktrace) {
+    const LoopbackListener listener;
+    ASSERT_GT(listener.port(), 6000u);
+    const std::string display = "127.0.0.1:" + std::to_string(listener.port() - 6000);
+    for (const char* setting : {"1", "full"}) {
+        ::setenv("VARNEK_BACKTRACE", setting, 1);
+        const auto run = fault_inside_the_watch(listener, display, Hangup::Close);
+        expect_lost_display_report(
+            run, display, "note: a report written from a signal handler has no backtrace\n",
+            setting);
+    }
+    ::unsetenv("VARNEK_BACKTRACE");
 }
 
 } // namespace
