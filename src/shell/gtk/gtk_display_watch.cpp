@@ -28,11 +28,14 @@
 #include <gdk/gdkx.h>
 
 namespace varnek::gtk {
-namespace {
 
-int connection_broken(Display* display) {
+// Xlib's I/O error handler. Outside the anonymous namespace, so that a backtrace names it as the
+// function that lost the display, and kept out of line so that it is a frame of its own.
+[[gnu::noinline]] int connection_broken(Display* display) {
     fail_display_lost(DisplayString(display));
 }
+
+namespace {
 
 // The display that a fault is checked against, set before the fault handler is installed, so
 // that the handler needs no more than system calls. A local X server is reached through its

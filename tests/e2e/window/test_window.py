@@ -357,20 +357,41 @@ class OtherRuns(unittest.TestCase):
         self.assertEqual(launch.wait(), 0)
 
     def test_lost_display_is_a_fatal_failure(self):
-        display = self.display()
-        app = test_app(self.root, "record_and_stay.js")
-        launch = self.launch(app, window_env(self.root, display))
-        launch.wait_for_line(NAVIGATING)
-        kill_display_servers()
-        self.assertEqual(launch.wait(timeout=60), 101)
-        lines = launch.lines()
-        self.assertEqual(lines[:-4], harness.files_found(app) + [
-            f"{harness.SERVER_STARTED}{launch.server_pid()})", harness.SERVER_RUNNING, NAVIGATING])
-        self.assertEqual(lines[-4], "")
-        self.assertRegex(lines[-3], DISPLAY_LOST_REPORT)
-        self.assertEqual(lines[-2], DISPLAY_LOST_TEXT + display)
-        self.assertEqual(lines[-1], harness.BACKTRACE_HINT)
-        self.assertTrue(harness.process_alive(launch.server_pid()))
+        # Lost after line 13, the display is found lost by Xlib's I/O error handler, whose report
+        # is an ordinary one: with the backtrace setting on, its first frame past the failure
+        # path is the function that lost the display.
+        cases = [
+            (None, [harness.BACKTRACE_HINT]),
+            ("1", ["stack backtrace:", "   0: varnek::gtk::connection_broken(_XDisplay*)"]),
+        ]
+        for setting, after in cases:
+            with self.subTest(backtrace=setting):
+                root = self.root / str(setting)
+                root.mkdir()
+                display = self.display()
+                app = test_app(root, "record_and_stay.js")
+                env = window_env(root, display)
+                if setting is not None:
+                    env["VARNEK_BACKTRACE"] = setting
+                launch = self.launch(app, env)
+                launch.wait_for_line(NAVIGATING)
+                kill_display_servers()
+                self.assertEqual(launch.wait(timeout=60), 101)
+                lines = launch.lines()
+                before = harness.files_found(app) + [
+                    f"{harness.SERVER_STARTED}{launch.server_pid()})", harness.SERVER_RUNNING,
+                    NAVIGATING]
+                self.assertEqual(lines[:len(before)], before)
+                report = lines[len(before):]
+                self.assertEqual(report[0], "", lines)
+                self.assertRegex(report[1], DISPLAY_LOST_REPORT)
+                self.assertEqual(report[2], DISPLAY_LOST_TEXT + display)
+                if setting is None:
+                    self.assertEqual(report[3:], after)
+                else:
+                    self.assertEqual(report[3:5], after, lines)
+                self.assertTrue(harness.process_alive(launch.server_pid()))
+                launch.stop()
 
     def test_no_display(self):
         cases = [
