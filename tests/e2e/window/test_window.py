@@ -11,6 +11,7 @@ environment can replace), VARNEK_ARTIFACTS (where screenshots are kept).
 import json
 import os
 import pathlib
+import re
 import shutil
 import signal
 import subprocess
@@ -538,6 +539,8 @@ class KeyboardPage(unittest.TestCase):
 # What a library with an X connection of its own says when the display goes: a warning that it
 # cannot open it, or Xlib's own line in a web process.
 ENGINE_DISPLAY_LOST = r"WARNING \*\*: .*open.*display|^X connection to \S+ broken"
+# A moment that counts from the shell's connection to the X server, inside gtk_init.
+X_CONNECTED = "the shell's connection to the X server"
 
 
 class DisplayLostDuringTheWindowPhase(unittest.TestCase):
@@ -545,7 +548,7 @@ class DisplayLostDuringTheWindowPhase(unittest.TestCase):
     Xvfb of its own: every moment ends the process with status 101 and the one report."""
 
     # (name, the line the moment counts from or CONNECTED, seconds after it)
-    CONNECTED = "the shell's connection to the X server"
+    CONNECTED = X_CONNECTED
     MOMENTS = [
         ("as gtk_init connects", CONNECTED, 0.0),
         ("in gtk_init", CONNECTED, 0.1),
@@ -558,8 +561,8 @@ class DisplayLostDuringTheWindowPhase(unittest.TestCase):
     ]
     # A display over TCP (an ssh -X session's, say), ended across gtk_init, where GDK sets up
     # Mesa's GLX on a connection that may already be gone.
-    TCP_MOMENTS = [(f"{delay:.2f} s into gtk_init over TCP", CONNECTED, delay) for CONNECTED, delay
-                   in zip([CONNECTED] * 11, [step * 0.03 for step in range(11)])]
+    TCP_MOMENTS = [(f"{0.03 * step:.2f} s into gtk_init over TCP", X_CONNECTED, 0.03 * step)
+                   for step in range(11)]
 
     @staticmethod
     def x_clients(display):
@@ -612,26 +615,26 @@ class DisplayLostDuringTheWindowPhase(unittest.TestCase):
     def check_one_report(self, app, display, status, lines, server_pid, server_alive):
         # Ended by its own hand, not by a signal (a negative status) nor by GDK (status 1).
         self.assertEqual(status, 101, lines)
-        # The log lines so far (line 13 only when the loss came after it), then the report alone.
-        # Before the shell's connection notices the loss, a library with a connection of its own
-        # (the accessibility bridge, a web process) may say so: those lines are the engine's, and
-        # they only ever come before the report.
+        # The report, once, as the launcher's last words. A library with a connection of its own
+        # (the accessibility bridge, a web process) may say that it lost the display too: those
+        # lines are the engine's, and a web process, which outlives the launcher on the same
+        # standard error, may say so after the report.
+        reports = [at for at, line in enumerate(lines) if re.match(DISPLAY_LOST_REPORT, line)]
+        self.assertEqual(len(reports), 1, lines)
+        report = reports[0]
+        self.assertEqual(lines[report - 1:report + 3],
+                         ["", lines[report], DISPLAY_LOST_TEXT + display, harness.BACKTRACE_HINT])
+        before, after = lines[:report - 1], lines[report + 3:]
+        # The log lines so far (line 13 only when the loss came after it).
         expected = harness.files_found(app) + [
             f"{harness.SERVER_STARTED}{server_pid})", harness.SERVER_RUNNING]
         if NAVIGATING in lines:
             expected.append(NAVIGATING)
-        self.assertEqual([line for line in lines[:-4] if line in expected], expected)
-        others = [line for line in lines[:-4] if line not in expected and line]
-        for line in others:
+        self.assertEqual([line for line in before if line in expected], expected)
+        for line in [line for line in before if line not in expected and line] + after:
             self.assertRegex(line, ENGINE_DISPLAY_LOST, lines)
-        self.assertFalse([line for line in lines if "Gdk-ERROR" in line or "panicked" in line
-                          ][:-1], lines)
-        self.assertEqual(lines[-4], "")
-        self.assertRegex(lines[-3], DISPLAY_LOST_REPORT)
-        self.assertEqual(lines[-2], DISPLAY_LOST_TEXT + display)
-        self.assertEqual(lines[-1], harness.BACKTRACE_HINT)
+        self.assertFalse([line for line in lines if "Gdk-ERROR" in line], lines)
         self.assertTrue(server_alive)
-
 
 if __name__ == "__main__":
     private_network.enter(__file__)
