@@ -15,9 +15,14 @@ namespace {
 
 constexpr int max_frames = 128;
 
-// A frame's function name, demangled when possible; the caller frees `owned`.
-std::string_view frame_name(void* address, char*& owned, Dl_info& info) noexcept {
+// A frame's function name, demangled when possible; the caller frees `owned`. Every address that
+// backtrace() gives is a return address, the first one too (into write_backtrace, past its call
+// of backtrace): the function is the one that holds the byte before it, since a call that never
+// returns may be its function's last instruction, and its return address the next function's
+// first byte.
+std::string_view frame_name(void* frame, char*& owned, Dl_info& info) noexcept {
     owned = nullptr;
+    const void* address = static_cast<const char*>(frame) - 1;
     if (::dladdr(address, &info) == 0 || info.dli_sname == nullptr)
         return {};
     int status = 0;
@@ -35,7 +40,9 @@ bool is_failure_path(std::string_view name) noexcept {
     return starts_with(name, "varnek::write_backtrace") ||
            starts_with(name, "varnek::write_failure_report") ||
            starts_with(name, "void varnek::fail_with_message") ||
-           starts_with(name, "varnek::fail_with_message");
+           starts_with(name, "varnek::fail_with_message") ||
+           starts_with(name, "varnek::fail_and_exit") ||
+           starts_with(name, "varnek::fail_display_lost");
 }
 
 bool is_entry(std::string_view name) noexcept {

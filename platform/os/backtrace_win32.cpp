@@ -178,7 +178,9 @@ bool starts_with(std::string_view text, std::string_view head) noexcept {
 bool is_failure_path(std::string_view name) noexcept {
     return starts_with(name, "_ZN6varnek15write_backtrace") ||
            starts_with(name, "_ZN6varnek20write_failure_report") ||
-           starts_with(name, "_ZN6varnek17fail_with_message");
+           starts_with(name, "_ZN6varnek17fail_with_message") ||
+           starts_with(name, "_ZN6varnek13fail_and_exit") ||
+           starts_with(name, "_ZN6varnek17fail_display_lost");
 }
 
 // The main thread's entry and the start routine of the threads that spawn_raw_thread starts.

@@ -56,9 +56,12 @@ struct SiteModule {
 // Writes the report of a plain message at the site of this call in `module`, and ends the
 // process at once (fail_and_exit).
 [[noreturn]] inline void fail_and_exit(std::string_view message, SiteModule module,
+                                       ReportContext context = ReportContext::Thread,
                                        CallPosition call = CallPosition::current()) noexcept {
-    fail_and_exit(message, SourceLocation{module.path, static_cast<std::uint32_t>(call.line()),
-                                          static_cast<std::uint32_t>(call.column())});
+    fail_and_exit(message,
+                  SourceLocation{module.path, static_cast<std::uint32_t>(call.line()),
+                                 static_cast<std::uint32_t>(call.column())},
+                  context);
 }
 
 } // namespace varnek

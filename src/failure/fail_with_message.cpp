@@ -12,8 +12,9 @@ void fail_with_message(std::string_view message, const SourceLocation& location)
     throw FatalUnwind{};
 }
 
-void fail_and_exit(std::string_view message, const SourceLocation& location) noexcept {
-    write_failure_report(message, location);
+void fail_and_exit(std::string_view message, const SourceLocation& location,
+                   ReportContext context) noexcept {
+    write_failure_report(message, location, context);
     std::_Exit(FATAL_EXIT_STATUS);
 }
 

@@ -32,10 +32,17 @@ extern const std::string_view BACKTRACE_HINT_TEXT;
 // Writes the report of a plain message and unwinds the failing thread.
 [[noreturn]] void fail_with_message(std::string_view message, const SourceLocation& location);
 
+// Where a report is written from. A signal handler may have interrupted any code, the allocator
+// and the dynamic loader among it: a report written there waits for no lock that such code may
+// hold, and has no backtrace, since naming frames takes both.
+enum class ReportContext : std::uint8_t { Thread, SignalHandler };
+
 // Writes the report of a plain message and ends the process at once with FATAL_EXIT_STATUS,
 // unwinding nothing and running no exit handler: for a site inside a C library's callback that
-// must neither return into the library nor let an exception cross it.
-[[noreturn]] void fail_and_exit(std::string_view message, const SourceLocation& location) noexcept;
+// must neither return into the library nor let an exception cross it, or inside a signal
+// handler.
+[[noreturn]] void fail_and_exit(std::string_view message, const SourceLocation& location,
+                                ReportContext context = ReportContext::Thread) noexcept;
 
 // Writes the report of message + ": " + the error's debug text and unwinds the failing thread.
 // The error type provides `std::string debug_text(const E&)`, found by argument lookup.

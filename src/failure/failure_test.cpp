@@ -16,6 +16,14 @@ extern "C" const char* __asan_default_options() {
 }
 
 namespace varnek {
+
+// Outside the anonymous namespace, so that backtraces can name it, and never inlined, so that it
+// is a frame of its own: its call of fail_with_message is its last instruction, and the return
+// address lies past its end.
+[[gnu::noinline]] void fail_in_a_named_function() {
+    fail_with_message("No se pudo obtener el directorio de la app", APP_DIR_SOURCE_LOCATION);
+}
+
 namespace {
 
 using testing::run_in_child;
@@ -87,6 +95,20 @@ TEST(FailureReport, BacktraceSettingReplacesTheNote) {
                   std::string_view(setting) == "full")
             << text;
     }
+}
+
+TEST(FailureReport, TheShortBacktraceBeginsAtTheFunctionThatFailed) {
+    const auto run = run_in_child([] {
+        ::setenv("VARNEK_BACKTRACE", "1", 1);
+        set_current_thread_name("main");
+        try {
+            fail_in_a_named_function();
+        } catch (const FatalUnwind&) {
+        }
+    });
+    const std::string head = report("main", run.pid, "src\\main:19:41", first_message) +
+                             "stack backtrace:\n   0: varnek::fail_in_a_named_function()\n";
+    EXPECT_EQ(run.standard_error.rfind(head, 0), 0u) << run.standard_error;
 }
 
 TEST(FailureReport, LongReportsAreWrittenWhole) {

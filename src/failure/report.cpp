@@ -9,21 +9,55 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 
 namespace varnek {
 
 namespace {
 
-std::mutex report_lock;
+// The report lock: an atomic flag, not a mutex, since a report written from a signal handler
+// tries it too, and a lock-free atomic is what such a handler may use.
+class ReportLock {
+public:
+    void lock() noexcept {
+        while (held_.test_and_set(std::memory_order_acquire))
+            held_.wait(true, std::memory_order_relaxed);
+    }
+    bool try_lock() noexcept { return !held_.test_and_set(std::memory_order_acquire); }
+    void unlock() noexcept {
+        held_.clear(std::memory_order_release);
+        held_.notify_all();
+    }
+
+private:
+    std::atomic_flag held_;
+};
+
+ReportLock report_lock;
 std::atomic<bool> first_report{true};
 
+// The backtrace setting, read at the first report and kept: an atomic rather than a function's
+// static, whose first initialisation takes a lock of its own.
+enum class BacktraceSetting : std::uint8_t { Unread, Off, Short, Full };
+std::atomic<BacktraceSetting> backtrace_setting{BacktraceSetting::Unread};
+
 std::optional<BacktraceStyle> read_backtrace_setting() noexcept {
-    const char* value = std::getenv(BACKTRACE_SETTING_VARIABLE.data());
-    if (value == nullptr || std::string_view(value) == "0")
+    BacktraceSetting setting = backtrace_setting.load(std::memory_order_relaxed);
+    if (setting == BacktraceSetting::Unread) {
+        const char* value = std::getenv(BACKTRACE_SETTING_VARIABLE.data());
+        setting = value == nullptr || std::string_view(value) == "0" ? BacktraceSetting::Off
+                  : std::string_view(value) == "full"                ? BacktraceSetting::Full
+                                                                     : BacktraceSetting::Short;
+        backtrace_setting.store(setting, std::memory_order_relaxed);
+    }
+    switch (setting) {
+    case BacktraceSetting::Short:
+        return BacktraceStyle::Short;
+    case BacktraceSetting::Full:
+        return BacktraceStyle::Full;
+    default:
         return std::nullopt;
-    return std::string_view(value) == "full" ? BacktraceStyle::Full : BacktraceStyle::Short;
+    }
 }
 
 // A decimal number in a small buffer of its own.
@@ -61,9 +95,16 @@ void write_pieces(std::initializer_list<std::string_view> pieces) noexcept {
 
 } // namespace
 
-void write_failure_report(std::string_view message, const SourceLocation& location) noexcept {
-    const std::lock_guard lock(report_lock);
-    static const std::optional<BacktraceStyle> backtrace = read_backtrace_setting();
+void write_failure_report(std::string_view message, const SourceLocation& location,
+                          ReportContext context) noexcept {
+    // From a signal handler the lock is taken only when it is free, and kept: the code that the
+    // handler interrupted may hold it, and the report is the process's last (fail_and_exit).
+    const bool from_thread = context == ReportContext::Thread;
+    if (from_thread)
+        report_lock.lock();
+    else
+        (void)report_lock.try_lock();
+    const std::optional<BacktraceStyle> backtrace = read_backtrace_setting();
 
     const Decimal thread_id(current_thread_id());
     const Decimal line(location.line);
@@ -71,7 +112,9 @@ void write_failure_report(std::string_view message, const SourceLocation& locati
     write_pieces({"\nthread '", current_thread_name(), "' (", thread_id.text(), ") panicked at ",
                   location.file, ":", line.text(), ":", column.text(), ":\n", message, "\n"});
 
-    if (backtrace) {
+    if (backtrace && !from_thread) {
+        write_stderr_raw("note: a report written from a signal handler has no backtrace\n");
+    } else if (backtrace) {
         write_backtrace(*backtrace);
         if (*backtrace == BacktraceStyle::Short)
             write_stderr_raw(
@@ -80,6 +123,8 @@ void write_failure_report(std::string_view message, const SourceLocation& locati
     } else if (first_report.exchange(false)) {
         write_pieces({BACKTRACE_HINT_TEXT, "\n"});
     }
+    if (from_thread)
+        report_lock.unlock();
 }
 
 } // namespace varnek

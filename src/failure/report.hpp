@@ -16,7 +16,10 @@ inline constexpr std::string_view BACKTRACE_SETTING_VARIABLE = "VARNEK_BACKTRACE
 inline constexpr std::size_t REPORT_BUFFER_SIZE = 512;
 
 // Writes the report (and the note or the backtrace) under the process-wide report lock, straight
-// to standard error; write errors are ignored.
-void write_failure_report(std::string_view message, const SourceLocation& location) noexcept;
+// to standard error; write errors are ignored. From a signal handler, where the report is the
+// process's last, the lock is taken only when it is free and is kept, and the backtrace is left
+// out.
+void write_failure_report(std::string_view message, const SourceLocation& location,
+                          ReportContext context = ReportContext::Thread) noexcept;
 
 } // namespace varnek

@@ -8,6 +8,7 @@
 
 #include "platform/base/result.hpp"
 #include "platform/os/paths.hpp"
+#include "src/failure/failure.hpp"
 #include "src/shell/shell_error.hpp"
 
 #include <cstdint>
@@ -98,8 +99,10 @@ public:
 // The connection to the windowing system broke (its server ended, say): nothing more can be
 // shown. Writes the shell's fatal report naming the display and ends the process at once with
 // FATAL_EXIT_STATUS, on any thread and at any moment from open() on, so that a backend can call
-// it from the connection's error handler without returning into the system's library.
-[[noreturn]] void fail_display_lost(std::string_view display) noexcept;
+// it from the connection's error handler without returning into the system's library, or from a
+// signal handler (ReportContext::SignalHandler).
+[[noreturn]] void fail_display_lost(std::string_view display,
+                                    ReportContext context = ReportContext::Thread) noexcept;
 
 class ShellBackend {
 public:

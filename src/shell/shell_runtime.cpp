@@ -144,7 +144,7 @@ void ShellRuntime::window_closed(BackendWindowId window) {
     windows_.remove(window);
 }
 
-void fail_display_lost(std::string_view display) noexcept {
+void fail_display_lost(std::string_view display, ReportContext context) noexcept {
     // Composed without the heap: this also runs in a memory-fault handler, which may have
     // interrupted the allocator itself.
     std::array<char, 256> message{};
@@ -152,7 +152,7 @@ void fail_display_lost(std::string_view display) noexcept {
     std::memcpy(message.data(), DISPLAY_LOST_TEXT.data(), DISPLAY_LOST_TEXT.size());
     std::memcpy(message.data() + DISPLAY_LOST_TEXT.size(), display.data(), kept);
     fail_and_exit(std::string_view(message.data(), DISPLAY_LOST_TEXT.size() + kept),
-                  SHELL_RUNTIME_MODULE);
+                  SHELL_RUNTIME_MODULE, context);
 }
 
 std::optional<ShellWindow> find_shell_window(ShellApp& app, std::string_view label) {

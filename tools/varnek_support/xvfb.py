@@ -9,11 +9,13 @@ SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080
 
 
 @contextlib.contextmanager
-def private_display(width=SCREEN_WIDTH, height=SCREEN_HEIGHT):
-    """Starts Xvfb on a free display number (it picks one itself), yields ":N", stops it after."""
+def private_display(width=SCREEN_WIDTH, height=SCREEN_HEIGHT, tcp=False):
+    """Starts Xvfb on a free display number (it picks one itself), yields ":N", stops it after.
+    With tcp, the server also listens on TCP port 6000 + N, and the name yielded is
+    "127.0.0.1:N", over which Xlib connects by TCP (as to the display of an ssh -X session)."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+        ["Xvfb", "-displayfd", str(write_end), "-listen" if tcp else "-nolisten", "tcp",
          "-screen", "0", f"{width}x{height}x24"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
@@ -22,7 +24,7 @@ def private_display(width=SCREEN_WIDTH, height=SCREEN_HEIGHT):
             number = announced.readline().strip()
         if not number:
             raise RuntimeError("Xvfb did not announce a display")
-        yield ":" + number
+        yield ("127.0.0.1:" if tcp else ":") + number
     finally:
         stop_server(server)
 

@@ -11,8 +11,11 @@
 #include <charconv>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <string_view>
 #include <sys/socket.h>
@@ -25,68 +28,135 @@
 #include <gdk/gdkx.h>
 
 namespace varnek::gtk {
-namespace {
 
-int connection_broken(Display* display) {
+// Xlib's I/O error handler. Outside the anonymous namespace, so that a backtrace names it as the
+// function that lost the display, and kept out of line so that it is a frame of its own.
+[[gnu::noinline]] int connection_broken(Display* display) {
     fail_display_lost(DisplayString(display));
 }
 
-// The display that a fault is checked against, set before the fault handler is installed: the
-// local X server's socket, in the file system and in the abstract namespace (its name with a NUL
-// in front), where Xlib looks first; a connection's peer has the address it was made to.
-struct LocalDisplay {
+namespace {
+
+// The display that a fault is checked against, set before the fault handler is installed, so
+// that the handler needs no more than system calls. A local X server is reached through its
+// socket, in the file system and in the abstract namespace (its name with a NUL in front), where
+// Xlib looks first; a server over TCP through port 6000 + N of its host. A connection's peer has
+// the address it was made to; a TCP peer is known by its port alone, which needs no name
+// resolution.
+struct WatchedDisplay {
     const char* name = nullptr;
     sockaddr_un path{};
     sockaddr_un abstract{};
     socklen_t abstract_size = 0;
-    struct sigaction previous {}; // the fault's handler outside the watch
-    bool installed = false;
+    std::uint16_t tcp_port = 0; // 0: a local server
 };
-LocalDisplay watched;
+WatchedDisplay watched;
+struct sigaction previous_fault_action {}; // the fault's handler outside the watch
+bool fault_watch_installed = false;
 
-// For a display name ":N" or ":N.S"; false for other forms (a remote server, say).
-bool watch_local_display(const char* name) {
-    const std::string_view text(name);
-    if (text.size() < 2 || text.front() != ':')
-        return false;
-    const std::string_view number = text.substr(1, text.find('.') - 1);
+constexpr unsigned X_TCP_PORT_BASE = 6000;
+constexpr std::string_view LOCAL_SOCKET_FOLDER = "/tmp/.X11-unix/X";
+
+struct DisplayNumber {
+    std::string_view digits;
     unsigned value = 0;
-    const auto parsed = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (parsed.ec != std::errc{} || parsed.ptr != number.data() + number.size())
-        return false;
-    constexpr std::string_view folder = "/tmp/.X11-unix/X";
-    if (folder.size() + number.size() + 1 >= sizeof watched.path.sun_path)
-        return false;
-    watched.name = name;
-    watched.path.sun_family = AF_UNIX;
-    std::memcpy(watched.path.sun_path, folder.data(), folder.size());
-    std::memcpy(watched.path.sun_path + folder.size(), number.data(), number.size());
-    watched.abstract.sun_family = AF_UNIX;
-    std::memcpy(watched.abstract.sun_path + 1, watched.path.sun_path,
-                folder.size() + number.size());
-    watched.abstract_size =
-        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + folder.size() + number.size());
-    return true;
+};
+
+// The number N of "N" or "N.S".
+std::optional<DisplayNumber> display_number(std::string_view text) {
+    DisplayNumber number{text.substr(0, text.find('.'))};
+    const char* end = number.digits.data() + number.digits.size();
+    const auto parsed = std::from_chars(number.digits.data(), end, number.value);
+    if (number.digits.empty() || parsed.ec != std::errc{} || parsed.ptr != end)
+        return std::nullopt;
+    return number;
+}
+
+std::optional<WatchedDisplay> local_server(std::string_view digits) {
+    if (LOCAL_SOCKET_FOLDER.size() + digits.size() + 1 >= sizeof(sockaddr_un::sun_path))
+        return std::nullopt;
+    WatchedDisplay display;
+    display.path.sun_family = AF_UNIX;
+    std::memcpy(display.path.sun_path, LOCAL_SOCKET_FOLDER.data(), LOCAL_SOCKET_FOLDER.size());
+    std::memcpy(display.path.sun_path + LOCAL_SOCKET_FOLDER.size(), digits.data(), digits.size());
+    display.abstract.sun_family = AF_UNIX;
+    std::memcpy(display.abstract.sun_path + 1, display.path.sun_path,
+                LOCAL_SOCKET_FOLDER.size() + digits.size());
+    display.abstract_size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
+                                                   LOCAL_SOCKET_FOLDER.size() + digits.size());
+    return display;
+}
+
+// For a display name "HOST:N" or "HOST:N.S": the local server for ":N", a server over TCP for
+// any host but "unix" (Xlib's other name of the local socket, left unwatched); none for other
+// forms.
+std::optional<WatchedDisplay> display_to_watch(const char* name) {
+    const std::string_view text(name);
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view host = text.substr(0, colon);
+    const auto number = display_number(text.substr(colon + 1));
+    if (!number || host == "unix")
+        return std::nullopt;
+    std::optional<WatchedDisplay> display;
+    if (host.empty()) {
+        display = local_server(number->digits);
+    } else if (number->value <= 0xFFFF - X_TCP_PORT_BASE) {
+        display.emplace();
+        display->tcp_port = static_cast<std::uint16_t>(X_TCP_PORT_BASE + number->value);
+    }
+    if (display)
+        display->name = name;
+    return display;
 }
 
 // A peer's address: the abstract name with its exact length, a path up to its NUL.
-bool is_watched_server(const sockaddr_un& peer, socklen_t size) {
+bool is_local_server(const sockaddr_un& peer, socklen_t size) {
     if (peer.sun_path[0] == '\0')
         return size == watched.abstract_size && std::memcmp(&peer, &watched.abstract, size) == 0;
     return std::strncmp(peer.sun_path, watched.path.sun_path, sizeof peer.sun_path) == 0;
 }
 
+bool is_watched_server(const sockaddr_storage& peer, socklen_t size) {
+    switch (peer.ss_family) {
+    case AF_UNIX:
+        return watched.tcp_port == 0 &&
+               is_local_server(reinterpret_cast<const sockaddr_un&>(peer), size);
+    case AF_INET:
+        return watched.tcp_port != 0 &&
+               ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port) == watched.tcp_port;
+    case AF_INET6:
+        return watched.tcp_port != 0 &&
+               ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port) == watched.tcp_port;
+    default:
+        return false;
+    }
+}
+
+// The address a socket is connected to. A TCP connection that its server has reset (an X server
+// killed with requests unread) is closed once the reset has been read, and getpeername fails for
+// it; Linux still gives its peer as SO_PEERNAME, of which the first bytes (the family and the
+// port, in either address form) are all that is asked for.
+bool peer_of(int fd, sockaddr_storage& peer, socklen_t& size) {
+    size = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0)
+        return true;
+    if (errno != ENOTCONN)
+        return false;
+    size = sizeof(sockaddr_in);
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERNAME, &peer, &size) == 0 &&
+           (peer.ss_family == AF_INET || peer.ss_family == AF_INET6);
+}
+
 // True when a connection of this process to the watched server has been closed by the server:
-// a socket whose peer is one of the server's, where a poll sees the hang-up.
+// a socket whose peer is the server, where a poll sees the hang-up.
 bool connection_hung_up() {
     constexpr int DESCRIPTOR_LIMIT = 1024;
     for (int fd = STDERR_FILENO + 1; fd < DESCRIPTOR_LIMIT; ++fd) {
-        sockaddr_un peer{};
-        socklen_t size = sizeof peer;
-        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 ||
-            peer.sun_family != AF_UNIX)
-            continue;
-        if (!is_watched_server(peer, size))
+        sockaddr_storage peer{};
+        socklen_t size = 0;
+        if (!peer_of(fd, peer, size) || !is_watched_server(peer, size))
             continue;
         pollfd entry{fd, POLLRDHUP, 0};
         if (::poll(&entry, 1, 0) == 1 && (entry.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0)
@@ -98,13 +168,15 @@ bool connection_hung_up() {
 // Only system calls until the connection is known broken; then the report, composed without the
 // heap, and the process ends here.
 void fault(int signal, siginfo_t* info, void*) {
+    const int interrupted_errno = errno;
     if (info->si_code > 0 && connection_hung_up())
-        fail_display_lost(watched.name);
-    ::sigaction(signal, &watched.previous, nullptr);
+        fail_display_lost(watched.name, ReportContext::SignalHandler);
+    ::sigaction(signal, &previous_fault_action, nullptr);
     // Not the display's fault. A real one happens again on return, into the handler there was
     // before; one sent by a process would not, so it is sent again.
     if (info->si_code <= 0)
         ::raise(signal);
+    errno = interrupted_errno;
 }
 
 } // namespace
@@ -118,18 +190,21 @@ void watch_display_connections() {
 
 GlxFaultWatch::GlxFaultWatch() {
     const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || !watch_local_display(name))
+    const std::optional<WatchedDisplay> display =
+        name != nullptr ? display_to_watch(name) : std::nullopt;
+    if (!display)
         return;
+    watched = *display;
     struct sigaction action {};
     action.sa_sigaction = fault;
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    watched.installed = ::sigaction(SIGSEGV, &action, &watched.previous) == 0;
+    fault_watch_installed = ::sigaction(SIGSEGV, &action, &previous_fault_action) == 0;
 }
 
 GlxFaultWatch::~GlxFaultWatch() {
-    if (std::exchange(watched.installed, false))
-        ::sigaction(SIGSEGV, &watched.previous, nullptr);
+    if (std::exchange(fault_watch_installed, false))
+        ::sigaction(SIGSEGV, &previous_fault_action, nullptr);
 }
 
 } // namespace varnek::gtk

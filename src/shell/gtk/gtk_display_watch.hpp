@@ -9,10 +9,10 @@ namespace varnek::gtk {
 // it, so that the handler holds whatever the toolkit set up meanwhile.
 void watch_display_connections();
 
-// While it lives (around gtk_init): a memory fault while this process's connection to the local
-// X server of DISPLAY has been closed by the server is the lost display, reported as such. GDK sets
-// up Mesa's GLX while it opens the display, and Mesa reads the replies of a connection that broke
-// meanwhile without checking them.
+// While it lives (around gtk_init): a memory fault while this process's connection to the X
+// server of DISPLAY (a local one, ":N", or one over TCP, "HOST:N") has been closed by the server
+// is the lost display, reported as such. GDK sets up Mesa's GLX while it opens the display, and
+// Mesa reads the replies of a connection that broke meanwhile without checking them.
 class GlxFaultWatch {
 public:
     GlxFaultWatch();

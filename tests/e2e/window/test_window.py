@@ -11,6 +11,7 @@ environment can replace), VARNEK_ARTIFACTS (where screenshots are kept).
 import json
 import os
 import pathlib
+import re
 import shutil
 import signal
 import subprocess
@@ -357,20 +358,41 @@ class OtherRuns(unittest.TestCase):
         self.assertEqual(launch.wait(), 0)
 
     def test_lost_display_is_a_fatal_failure(self):
-        display = self.display()
-        app = test_app(self.root, "record_and_stay.js")
-        launch = self.launch(app, window_env(self.root, display))
-        launch.wait_for_line(NAVIGATING)
-        kill_display_servers()
-        self.assertEqual(launch.wait(timeout=60), 101)
-        lines = launch.lines()
-        self.assertEqual(lines[:-4], harness.files_found(app) + [
-            f"{harness.SERVER_STARTED}{launch.server_pid()})", harness.SERVER_RUNNING, NAVIGATING])
-        self.assertEqual(lines[-4], "")
-        self.assertRegex(lines[-3], DISPLAY_LOST_REPORT)
-        self.assertEqual(lines[-2], DISPLAY_LOST_TEXT + display)
-        self.assertEqual(lines[-1], harness.BACKTRACE_HINT)
-        self.assertTrue(harness.process_alive(launch.server_pid()))
+        # Lost after line 13, the display is found lost by Xlib's I/O error handler, whose report
+        # is an ordinary one: with the backtrace setting on, its first frame past the failure
+        # path is the function that lost the display.
+        cases = [
+            (None, [harness.BACKTRACE_HINT]),
+            ("1", ["stack backtrace:", "   0: varnek::gtk::connection_broken(_XDisplay*)"]),
+        ]
+        for setting, after in cases:
+            with self.subTest(backtrace=setting):
+                root = self.root / str(setting)
+                root.mkdir()
+                display = self.display()
+                app = test_app(root, "record_and_stay.js")
+                env = window_env(root, display)
+                if setting is not None:
+                    env["VARNEK_BACKTRACE"] = setting
+                launch = self.launch(app, env)
+                launch.wait_for_line(NAVIGATING)
+                kill_display_servers()
+                self.assertEqual(launch.wait(timeout=60), 101)
+                lines = launch.lines()
+                before = harness.files_found(app) + [
+                    f"{harness.SERVER_STARTED}{launch.server_pid()})", harness.SERVER_RUNNING,
+                    NAVIGATING]
+                self.assertEqual(lines[:len(before)], before)
+                report = lines[len(before):]
+                self.assertEqual(report[0], "", lines)
+                self.assertRegex(report[1], DISPLAY_LOST_REPORT)
+                self.assertEqual(report[2], DISPLAY_LOST_TEXT + display)
+                if setting is None:
+                    self.assertEqual(report[3:], after)
+                else:
+                    self.assertEqual(report[3:5], after, lines)
+                self.assertTrue(harness.process_alive(launch.server_pid()))
+                launch.stop()
 
     def test_no_display(self):
         cases = [
@@ -517,6 +539,8 @@ class KeyboardPage(unittest.TestCase):
 # What a library with an X connection of its own says when the display goes: a warning that it
 # cannot open it, or Xlib's own line in a web process.
 ENGINE_DISPLAY_LOST = r"WARNING \*\*: .*open.*display|^X connection to \S+ broken"
+# A moment that counts from the shell's connection to the X server, inside gtk_init.
+X_CONNECTED = "the shell's connection to the X server"
 
 
 class DisplayLostDuringTheWindowPhase(unittest.TestCase):
@@ -524,7 +548,7 @@ class DisplayLostDuringTheWindowPhase(unittest.TestCase):
     Xvfb of its own: every moment ends the process with status 101 and the one report."""
 
     # (name, the line the moment counts from or CONNECTED, seconds after it)
-    CONNECTED = "the shell's connection to the X server"
+    CONNECTED = X_CONNECTED
     MOMENTS = [
         ("as gtk_init connects", CONNECTED, 0.0),
         ("in gtk_init", CONNECTED, 0.1),
@@ -535,12 +559,23 @@ class DisplayLostDuringTheWindowPhase(unittest.TestCase):
         ("at line 13", NAVIGATING, 0.0),
         ("while the page loads", NAVIGATING, 0.2),
     ]
+    # A display over TCP (an ssh -X session's, say), ended across gtk_init, where GDK sets up
+    # Mesa's GLX on a connection that may already be gone.
+    TCP_MOMENTS = [(f"{0.03 * step:.2f} s into gtk_init over TCP", X_CONNECTED, 0.03 * step)
+                   for step in range(11)]
 
     @staticmethod
     def x_clients(display):
         """How many connections the X server of display has accepted and holds (this test's
         network namespace is its own, and nothing else connects)."""
-        socket_name = f"/tmp/.X11-unix/X{display[1:]}"
+        host, number = display.rsplit(":", 1)
+        if host:
+            # The server's end of each: local port 6000 + N, state 01 (established).
+            port = f"{6000 + int(number):04X}"
+            return sum(1 for table in ("tcp", "tcp6")
+                       for line in pathlib.Path(f"/proc/net/{table}").read_text().splitlines()[1:]
+                       if line.split()[1].endswith(":" + port) and line.split()[3] == "01")
+        socket_name = f"/tmp/.X11-unix/X{number}"
         count = 0
         for line in pathlib.Path("/proc/net/unix").read_text().splitlines()[1:]:
             fields = line.split()
@@ -550,8 +585,15 @@ class DisplayLostDuringTheWindowPhase(unittest.TestCase):
         return count
 
     def test_each_moment_ends_with_one_report(self):
-        for name, mark, delay in self.MOMENTS:
-            with self.subTest(name), harness.temporary_root() as root, x11.xvfb() as display:
+        self.run_moments(self.MOMENTS, tcp=False)
+
+    def test_each_moment_of_gtk_init_over_tcp_ends_with_one_report(self):
+        self.run_moments(self.TCP_MOMENTS, tcp=True)
+
+    def run_moments(self, moments, tcp):
+        for name, mark, delay in moments:
+            with (self.subTest(name), harness.temporary_root() as root,
+                  x11.xvfb(tcp=tcp) as display):
                 app = test_app(root)
                 launch = Launch(app, window_env(root, display))
                 try:
@@ -573,26 +615,26 @@ class DisplayLostDuringTheWindowPhase(unittest.TestCase):
     def check_one_report(self, app, display, status, lines, server_pid, server_alive):
         # Ended by its own hand, not by a signal (a negative status) nor by GDK (status 1).
         self.assertEqual(status, 101, lines)
-        # The log lines so far (line 13 only when the loss came after it), then the report alone.
-        # Before the shell's connection notices the loss, a library with a connection of its own
-        # (the accessibility bridge, a web process) may say so: those lines are the engine's, and
-        # they only ever come before the report.
+        # The report, once, as the launcher's last words. A library with a connection of its own
+        # (the accessibility bridge, a web process) may say that it lost the display too: those
+        # lines are the engine's, and a web process, which outlives the launcher on the same
+        # standard error, may say so after the report.
+        reports = [at for at, line in enumerate(lines) if re.match(DISPLAY_LOST_REPORT, line)]
+        self.assertEqual(len(reports), 1, lines)
+        report = reports[0]
+        self.assertEqual(lines[report - 1:report + 3],
+                         ["", lines[report], DISPLAY_LOST_TEXT + display, harness.BACKTRACE_HINT])
+        before, after = lines[:report - 1], lines[report + 3:]
+        # The log lines so far (line 13 only when the loss came after it).
         expected = harness.files_found(app) + [
             f"{harness.SERVER_STARTED}{server_pid})", harness.SERVER_RUNNING]
         if NAVIGATING in lines:
             expected.append(NAVIGATING)
-        self.assertEqual([line for line in lines[:-4] if line in expected], expected)
-        others = [line for line in lines[:-4] if line not in expected and line]
-        for line in others:
+        self.assertEqual([line for line in before if line in expected], expected)
+        for line in [line for line in before if line not in expected and line] + after:
             self.assertRegex(line, ENGINE_DISPLAY_LOST, lines)
-        self.assertFalse([line for line in lines if "Gdk-ERROR" in line or "panicked" in line
-                          ][:-1], lines)
-        self.assertEqual(lines[-4], "")
-        self.assertRegex(lines[-3], DISPLAY_LOST_REPORT)
-        self.assertEqual(lines[-2], DISPLAY_LOST_TEXT + display)
-        self.assertEqual(lines[-1], harness.BACKTRACE_HINT)
+        self.assertFalse([line for line in lines if "Gdk-ERROR" in line], lines)
         self.assertTrue(server_alive)
-
 
 if __name__ == "__main__":
     private_network.enter(__file__)
