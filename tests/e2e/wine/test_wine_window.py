@@ -501,7 +501,7 @@ def runtime_entries(places):
 class InstalledRuntime(unittest.TestCase):
     """No loader beside the executable: the runtime is found where Windows installs it."""
 
-    def test_first_place_with_the_runtime_there_wins_user_before_machine(self):
+    def test_first_place_with_the_runtime_there_wins_machine_before_user(self):
         version = "120.0.2210.91"
         for name in ("user", "machine32", "machine"):
             dll = prefix / "drive_c" / "rt" / name / "EBWebView" / "x64"
@@ -512,7 +512,14 @@ class InstalledRuntime(unittest.TestCase):
         self.addCleanup(set_registry, NO_RUNTIME_ENTRIES)
         # (places, the place whose DLL serves, or None for the line that names the DLL)
         cases = [
-            ({"user": (version, real["user"]), "machine32": (version, real["machine32"])}, "user"),
+            ({"user": (version, real["user"]), "machine32": (version, real["machine32"])},
+             "machine32"),
+            ({"user": (version, real["user"]), "machine": (version, real["machine"])}, "machine"),
+            ({"machine": (version, real["machine"]), "machine32": (version, real["machine32"])},
+             "machine32"),
+            ({"user": (version, real["user"]), "machine32": (version, stale)}, "user"),
+            ({"user": (version, real["user"]), "machine32": (version, stale),
+              "machine": (version, stale)}, "user"),
             ({"user": (version, stale), "machine32": (version, real["machine32"])}, "machine32"),
             ({"user": ("0.0.0.0", real["user"]), "machine32": (version, stale),
               "machine": (version, real["machine"])}, "machine"),
