@@ -84,7 +84,7 @@ bool register_window_class(WNDPROC procedure) {
     return RegisterClassExW(&hosted) != 0;
 }
 
-bool create_native_window(const WindowSpec& spec, HostedWindow& window) {
+Status<SystemError> create_native_window(const WindowSpec& spec, HostedWindow& window) {
     window.style = window_style(spec);
     window.limits = {spec.min_width, spec.min_height, spec.max_width, spec.max_height};
     window.data_folder = spec.data_directory.native();
@@ -97,7 +97,9 @@ bool create_native_window(const WindowSpec& spec, HostedWindow& window) {
     window.window = CreateWindowExW(extended, WINDOW_CLASS, widen(spec.title).c_str(), window.style,
                                     CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr,
                                     GetModuleHandleW(nullptr), &window);
-    return window.window != nullptr;
+    if (window.window == nullptr)
+        return Err{last_system_error()};
+    return Unit{};
 }
 
 void place_window(const WindowSpec& spec, HostedWindow& window) {

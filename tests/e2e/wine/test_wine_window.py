@@ -353,6 +353,18 @@ class Failures(unittest.TestCase):
                 self.assertFalse(launch.server_ended())
                 launch.stop()
 
+    def test_window_that_the_system_refuses_names_its_reason(self):
+        # Without a display Wine loads no graphics driver, and CreateWindowExW refuses every
+        # top-level window; the message-only window of the task queue needs none.
+        launch = self.launch("no-display", {"DISPLAY": ""})
+        self.assertEqual(launch.wait(), 101)
+        lines = launch.lines()
+        self.assertEqual(lines[4:6], [h.SERVER_RUNNING, ""], lines)
+        self.assertRegex(lines[6], REPORT_HEAD.pattern)
+        self.assertRegex(lines[7], "^" + re.escape(SETUP_FAILED + "the window cannot be created: ")
+                         + r".+ \(os error \d+\)$")
+        self.assertEqual(lines[8:], [h.BACKTRACE_HINT])
+
     def test_refused_navigation_is_log_line_14_and_the_window_stays(self):
         launch = self.launch("navigate-fails", {"UMBRAL_STANDIN_FAIL": "navigate:0x80070057"})
         line = NAVIGATION_FAILED + ('Navigation("main", "http://localhost:3000/", '
