@@ -20,11 +20,12 @@ struct RegistryPlace {
     std::wstring_view base; // ...\EdgeUpdate
 };
 
-// In the order of Windows' own loader: the user's runtime first, then the machine's.
+// In the order of the loader's own search when it is given no browser folder: the machine's
+// runtime first, then the user's.
 const std::array<RegistryPlace, 3> REGISTRY_PLACES{{
-    {HKEY_CURRENT_USER, L"Software\\Microsoft\\EdgeUpdate"},
     {HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate"},
     {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\EdgeUpdate"},
+    {HKEY_CURRENT_USER, L"Software\\Microsoft\\EdgeUpdate"},
 }};
 
 // Where the registry names either the version folder or its EBWebView folder.

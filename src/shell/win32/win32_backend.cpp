@@ -3,6 +3,7 @@
 
 #include "src/shell/win32/win32_backend.hpp"
 
+#include "platform/os/system_error.hpp"
 #include "platform/os/win32_text.hpp"
 #include "src/shell/win32/com_text.hpp"
 #include "src/shell/win32/win32_page_envelope.hpp"
@@ -109,8 +110,9 @@ void Win32ShellBackend::guarded(Event&& event) {
 Result<BackendWindowId, ShellError> Win32ShellBackend::create_window(const WindowSpec& spec) {
     auto hosted = std::make_shared<HostedWindow>();
     hosted->id = next_window_++;
-    if (!create_native_window(spec, *hosted))
-        return Err{shell_errors::WindowCreation{spec.label, "the window cannot be created"}};
+    if (auto created = create_native_window(spec, *hosted); !created)
+        return Err{shell_errors::WindowCreation{spec.label, "the window cannot be created: " +
+                                                                os_error_text(created.error())}};
     SetPropW(hosted->window, BACKEND_PROPERTY, this);
     HostedWindow& window = *hosted;
     // The local reference keeps the record alive through the loop that making the web view runs,

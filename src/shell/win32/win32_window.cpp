@@ -2,9 +2,11 @@
 
 #include "platform/os/win32_text.hpp"
 #include "src/shell/win32/win32_icon.hpp"
+#include "src/shell/window_placement.hpp"
 
-#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 namespace varnek::win32 {
 namespace {
@@ -30,20 +32,18 @@ DWORD window_style(const WindowSpec& spec) {
     return style;
 }
 
-// The outer rectangle of a centred window: centred in the work area where it fits; else shrunk
-// to the work area, never below the minimum, at its top-left corner, so that the caption and its
-// buttons stay on the screen.
+// LONG is 32 bits on Windows, as the shared pixel types are.
+PixelSize pixel_size(SIZE size) {
+    return {static_cast<std::int32_t>(size.cx), static_cast<std::int32_t>(size.cy)};
+}
+
+// The outer rectangle of a centred window in the work area of its monitor.
 RECT centred(const RECT& work, SIZE size, SIZE minimum) {
-    const LONG work_width = work.right - work.left;
-    const LONG work_height = work.bottom - work.top;
-    if (size.cx <= work_width && size.cy <= work_height) {
-        const LONG x = work.left + (work_width - size.cx) / 2;
-        const LONG y = work.top + (work_height - size.cy) / 2;
-        return RECT{x, y, x + size.cx, y + size.cy};
-    }
-    const LONG width = std::max(std::min(size.cx, work_width), minimum.cx);
-    const LONG height = std::max(std::min(size.cy, work_height), minimum.cy);
-    return RECT{work.left, work.top, work.left + width, work.top + height};
+    const PixelRect area{static_cast<std::int32_t>(work.left), static_cast<std::int32_t>(work.top),
+                         static_cast<std::int32_t>(work.right - work.left),
+                         static_cast<std::int32_t>(work.bottom - work.top)};
+    const PixelRect placed = centred_placement(area, pixel_size(size), pixel_size(minimum));
+    return RECT{placed.x, placed.y, placed.x + placed.width, placed.y + placed.height};
 }
 
 // The logical size is scaled by the DPI of the monitor that the window is on.
@@ -84,7 +84,7 @@ bool register_window_class(WNDPROC procedure) {
     return RegisterClassExW(&hosted) != 0;
 }
 
-bool create_native_window(const WindowSpec& spec, HostedWindow& window) {
+Status<SystemError> create_native_window(const WindowSpec& spec, HostedWindow& window) {
     window.style = window_style(spec);
     window.limits = {spec.min_width, spec.min_height, spec.max_width, spec.max_height};
     window.data_folder = spec.data_directory.native();
@@ -97,7 +97,9 @@ bool create_native_window(const WindowSpec& spec, HostedWindow& window) {
     window.window = CreateWindowExW(extended, WINDOW_CLASS, widen(spec.title).c_str(), window.style,
                                     CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr,
                                     GetModuleHandleW(nullptr), &window);
-    return window.window != nullptr;
+    if (window.window == nullptr)
+        return Err{last_system_error()};
+    return Unit{};
 }
 
 void place_window(const WindowSpec& spec, HostedWindow& window) {

@@ -3,6 +3,8 @@
 // A top-level window that hosts one web view: its class and style, and its size and position in
 // physical pixels from the WindowSpec's logical ones, at the DPI of the monitor it is on.
 
+#include "platform/base/result.hpp"
+#include "platform/os/system_error.hpp"
 #include "src/shell/backend.hpp"
 #include "src/shell/hang_watch.hpp"
 #include "src/shell/recovery_budget.hpp"
@@ -54,8 +56,8 @@ struct HostedWindow {
 bool register_window_class(WNDPROC procedure);
 
 // Creates the window (not yet shown, nor placed) for `window`, which its procedure gets on
-// WM_NCCREATE as the creation parameter. False when it cannot be made.
-bool create_native_window(const WindowSpec& spec, HostedWindow& window);
+// WM_NCCREATE as the creation parameter. The error is the system's reason when it cannot be made.
+Status<SystemError> create_native_window(const WindowSpec& spec, HostedWindow& window);
 
 // Sizes and places the window as its WindowSpec asks, and sets its icon.
 void place_window(const WindowSpec& spec, HostedWindow& window);

@@ -353,6 +353,18 @@ class Failures(unittest.TestCase):
                 self.assertFalse(launch.server_ended())
                 launch.stop()
 
+    def test_window_that_the_system_refuses_names_its_reason(self):
+        # Without a display Wine loads no graphics driver, and CreateWindowExW refuses every
+        # top-level window; the message-only window of the task queue needs none.
+        launch = self.launch("no-display", {"DISPLAY": ""})
+        self.assertEqual(launch.wait(), 101)
+        lines = launch.lines()
+        self.assertEqual(lines[4:6], [h.SERVER_RUNNING, ""], lines)
+        self.assertRegex(lines[6], REPORT_HEAD.pattern)
+        self.assertRegex(lines[7], "^" + re.escape(SETUP_FAILED + "the window cannot be created: ")
+                         + r".+ \(os error \d+\)$")
+        self.assertEqual(lines[8:], [h.BACKTRACE_HINT])
+
     def test_refused_navigation_is_log_line_14_and_the_window_stays(self):
         launch = self.launch("navigate-fails", {"UMBRAL_STANDIN_FAIL": "navigate:0x80070057"})
         line = NAVIGATION_FAILED + ('Navigation("main", "http://localhost:3000/", '
@@ -585,7 +597,7 @@ def runtime_entries(places):
 class InstalledRuntime(unittest.TestCase):
     """No loader beside the executable: the runtime is found where Windows installs it."""
 
-    def test_first_place_with_the_runtime_there_wins_user_before_machine(self):
+    def test_first_place_with_the_runtime_there_wins_machine_before_user(self):
         version = "120.0.2210.91"
         for name in ("user", "machine32", "machine"):
             dll = prefix / "drive_c" / "rt" / name / "EBWebView" / "x64"
@@ -596,7 +608,14 @@ class InstalledRuntime(unittest.TestCase):
         self.addCleanup(set_registry, NO_RUNTIME_ENTRIES)
         # (places, the place whose DLL serves, or None for the line that names the DLL)
         cases = [
-            ({"user": (version, real["user"]), "machine32": (version, real["machine32"])}, "user"),
+            ({"user": (version, real["user"]), "machine32": (version, real["machine32"])},
+             "machine32"),
+            ({"user": (version, real["user"]), "machine": (version, real["machine"])}, "machine"),
+            ({"machine": (version, real["machine"]), "machine32": (version, real["machine32"])},
+             "machine32"),
+            ({"user": (version, real["user"]), "machine32": (version, stale)}, "user"),
+            ({"user": (version, real["user"]), "machine32": (version, stale),
+              "machine": (version, stale)}, "user"),
             ({"user": (version, stale), "machine32": (version, real["machine32"])}, "machine32"),
             ({"user": ("0.0.0.0", real["user"]), "machine32": (version, stale),
               "machine": (version, real["machine"])}, "machine"),
