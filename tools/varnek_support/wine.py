@@ -42,19 +42,29 @@ def wine_env(prefix, extra=None, drop=()):
     return env
 
 
+WINESERVER = pathlib.Path(WINE).with_name("wineserver")
+
+
 @contextlib.contextmanager
 def wine_prefix(name, extra=None):
-    """A new Wine prefix, started once (which takes a while), yielded as its folder; its
-    wineserver is ended and the folder removed after."""
+    """A new Wine prefix, started once (which takes a while), yielded as its folder. One
+    wineserver serves it from its start to its end; after, the server is ended with every program
+    of the prefix, waited for, and the folder removed.
+
+    Debian's wineserver ends the moment its last program has (its wrapper passes -p0): a program
+    started between two tests would meet a server on its way out, or start a new one, which boots
+    the prefix again beside the old one while that one ends and kills what it still holds."""
     prefix = pathlib.Path(tempfile.mkdtemp(prefix=name))
+    env = wine_env(prefix, extra)
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        subprocess.run([WINE, "wineboot", "-i"], env=wine_env(prefix, extra),
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True, timeout=300)
+        # -p without a delay: the server stays until it is told to end.
+        subprocess.run([str(WINESERVER), "-p"], env=env, **quiet, check=True, timeout=60)
+        subprocess.run([WINE, "wineboot", "-i"], env=env, **quiet, check=True, timeout=300)
         yield prefix
     finally:
-        subprocess.run([str(pathlib.Path(WINE).with_name("wineserver")), "-k"],
-                       env=wine_env(prefix, extra), check=False, timeout=60)
+        for ending in ("-k", "-w"):
+            subprocess.run([str(WINESERVER), ending], env=env, **quiet, check=False, timeout=60)
         shutil.rmtree(prefix, ignore_errors=True)
 
 
