@@ -32,7 +32,7 @@ void launch() {
 
     ChildProcess server = start_local_server(node_runtime, server_script, server_folder);
     const ServerCheck check = check_server_alive(server);
-    release_child_process(std::move(server));
+    release_child_process(std::move(server), check);
     if (check == ServerCheck::Exited)
         return;
 

@@ -67,6 +67,9 @@ Result<ProcessPoll, SystemError> poll_process_exit(ChildProcess& child);
 // end would fail the child's next write, and end most programs. On POSIX the reader, once both
 // pipes have ended, collects the exit of a child whose exit no poll has collected, so an ended
 // child leaves no zombie. When no thread can be started, the pipe ends are closed instead.
-void release_process(ChildProcess child) noexcept;
+// With ReleasedOutput::Closed the pipe ends are closed at once and no reader starts: for a
+// process that is about to end, where a reader would only be one more thread for its end to stop.
+enum class ReleasedOutput : std::uint8_t { Drained, Closed };
+void release_process(ChildProcess child, ReleasedOutput output = ReleasedOutput::Drained) noexcept;
 
 } // namespace varnek

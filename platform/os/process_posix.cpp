@@ -210,9 +210,11 @@ Result<ProcessPoll, SystemError> poll_process_exit(ChildProcess& child) {
     return ProcessPoll{*handles.exit};
 }
 
-void release_process(ChildProcess child) noexcept {
+void release_process(ChildProcess child, ReleasedOutput output) noexcept {
     auto& handles = child.handles();
     handles.standard_input.reset();
+    if (output == ReleasedOutput::Closed)
+        return; // the handles close with `child`
     std::optional<pid_t> reaped;
     if (!handles.exit && handles.waitable)
         reaped = handles.pid;

@@ -232,6 +232,23 @@ TEST(ReleaseProcess, CollectsTheChildWhileItsOwnChildHoldsThePipes) {
     ::kill(grandchild, SIGKILL);
 }
 
+TEST(ReleaseProcess, ClosedStartsNoReader) {
+    TempFolder folder;
+    ProcessSpec spec = shell(
+        "trap '' PIPE; sleep 0.3; echo more && echo written > report || echo failed > report");
+    spec.working_folder = folder.path();
+    spec.standard_output = StreamMode::Pipe;
+    spec.standard_error = StreamMode::Pipe;
+    auto child = start_process(spec);
+    ASSERT_TRUE(child.ok());
+    const auto pid = static_cast<pid_t>(process_id(child.value()));
+    release_process(std::move(child).value(), ReleasedOutput::Closed);
+    // Nothing reads the pipe, so the write after the release fails; nothing collects the child.
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(folder.read("report"), "failed\n");
+}
+
 TEST(ReleaseProcess, TakesNoOtherChildsExit) {
     auto first = start_process(shell("exit 3"));
     ASSERT_TRUE(first.ok());

@@ -264,7 +264,9 @@ Result<ProcessPoll, SystemError> poll_process_exit(ChildProcess& child) {
     }
 }
 
-void release_process(ChildProcess child) noexcept {
+void release_process(ChildProcess child, ReleasedOutput output) noexcept {
+    if (output == ReleasedOutput::Closed)
+        return; // the handles close with `child`, in their order
     auto& handles = child.handles();
     const HANDLE output = std::exchange(handles.standard_output, nullptr);
     const HANDLE error = std::exchange(handles.standard_error, nullptr);

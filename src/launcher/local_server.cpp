@@ -48,8 +48,11 @@ ServerCheck check_server_alive(ChildProcess& server) {
     return ServerCheck::Running;
 }
 
-void release_child_process(ChildProcess server) noexcept {
-    release_process(std::move(server));
+void release_child_process(ChildProcess server, ServerCheck check) noexcept {
+    // Under Wine a reader thread, blocked in its read, could outlast the process's end so long
+    // that the end was forced (SIGKILL).
+    release_process(std::move(server), check == ServerCheck::Exited ? ReleasedOutput::Closed
+                                                                    : ReleasedOutput::Drained);
 }
 
 } // namespace varnek

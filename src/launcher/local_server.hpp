@@ -22,7 +22,8 @@ enum class ServerCheck : std::uint8_t { Running, Exited, Unclear };
 ServerCheck check_server_alive(ChildProcess& server);
 
 // Closes the launcher's handles of the server; the server keeps running. Its output is read and
-// discarded from then on, so that its writes keep succeeding while the launcher lives.
-void release_child_process(ChildProcess server) noexcept;
+// discarded from then on, so that its writes keep succeeding while the launcher lives; after a
+// check that found it ended, the launcher ends at once, and the pipes are simply closed.
+void release_child_process(ChildProcess server, ServerCheck check) noexcept;
 
 } // namespace varnek
