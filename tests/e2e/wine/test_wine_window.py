@@ -40,8 +40,6 @@ DATA_FOLDER = f"C:\\users\\{getpass.getuser()}\\AppData\\Local\\com.varnek.app"
 SETTINGS_PUT = [("put_IsZoomControlEnabled", "false"), ("put_AreDevToolsEnabled", "false"),
                 ("put_IsScriptEnabled", "true")]
 MOVE_FOCUS_PROGRAMMATIC = "0"
-# Recoveries of a window's web view within any minute.
-RECOVERY_LIMIT = 3
 
 stack = contextlib.ExitStack()
 prefix = None
