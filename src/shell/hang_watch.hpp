@@ -6,7 +6,6 @@
 // HANG_RELOAD_AFTER, none more than HANG_REPORT_GAP after the one before, reload it.
 
 #include <chrono>
-#include <optional>
 
 namespace varnek {
 
@@ -19,20 +18,23 @@ public:
 
     // Counts a report at `now`; true when the page is to be reloaded, which starts a new count.
     bool report(Clock::time_point now) {
-        if (!since_ || now - last_ > HANG_REPORT_GAP)
+        if (!counting_ || now - last_ > HANG_REPORT_GAP) {
+            counting_ = true;
             since_ = now;
+        }
         last_ = now;
-        if (now - *since_ < HANG_RELOAD_AFTER)
+        if (now - since_ < HANG_RELOAD_AFTER)
             return false;
-        since_.reset();
+        counting_ = false;
         return true;
     }
 
     // The renderer ended or the web view was made anew: earlier reports no longer count.
-    void reset() { since_.reset(); }
+    void reset() { counting_ = false; }
 
 private:
-    std::optional<Clock::time_point> since_; // the first report of the present spell
+    bool counting_ = false;
+    Clock::time_point since_{}; // the first report of the present spell, while counting
     Clock::time_point last_{};
 };
 
