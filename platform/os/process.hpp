@@ -70,6 +70,6 @@ Result<ProcessPoll, SystemError> poll_process_exit(ChildProcess& child);
 // With ReleasedOutput::Closed the pipe ends are closed at once and no reader starts: for a
 // process that is about to end, where a reader would only be one more thread for its end to stop.
 enum class ReleasedOutput : std::uint8_t { Drained, Closed };
-void release_process(ChildProcess child, ReleasedOutput output = ReleasedOutput::Drained) noexcept;
+void release_process(ChildProcess child, ReleasedOutput pipes = ReleasedOutput::Drained) noexcept;
 
 } // namespace varnek

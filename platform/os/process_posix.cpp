@@ -210,10 +210,10 @@ Result<ProcessPoll, SystemError> poll_process_exit(ChildProcess& child) {
     return ProcessPoll{*handles.exit};
 }
 
-void release_process(ChildProcess child, ReleasedOutput output) noexcept {
+void release_process(ChildProcess child, ReleasedOutput pipes) noexcept {
     auto& handles = child.handles();
     handles.standard_input.reset();
-    if (output == ReleasedOutput::Closed)
+    if (pipes == ReleasedOutput::Closed)
         return; // the handles close with `child`
     std::optional<pid_t> reaped;
     if (!handles.exit && handles.waitable)

@@ -264,8 +264,8 @@ Result<ProcessPoll, SystemError> poll_process_exit(ChildProcess& child) {
     }
 }
 
-void release_process(ChildProcess child, ReleasedOutput output) noexcept {
-    if (output == ReleasedOutput::Closed)
+void release_process(ChildProcess child, ReleasedOutput pipes) noexcept {
+    if (pipes == ReleasedOutput::Closed)
         return; // the handles close with `child`, in their order
     auto& handles = child.handles();
     const HANDLE output = std::exchange(handles.standard_output, nullptr);
