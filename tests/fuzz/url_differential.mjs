@@ -50,6 +50,20 @@ const REASONS = [
     },
   },
   {
+    // A space that ends an opaque path before "?" or "#": the standard writes it "%20" since
+    // 2025, so that the path keeps it once the query or fragment is gone ("s:a ?b" is
+    // "s:a%20?b"); Node.js 20 keeps the space.
+    name: "spaceEndsOpaquePath",
+    rewrite: (href) => {
+      const [head, tail] = splitHref(href);
+      const scheme = head.match(/^[a-z][a-z0-9+.-]*:/i);
+      if (tail === "" || !scheme || SPECIAL.has(scheme[0].toLowerCase()) ||
+          head.startsWith("/", scheme[0].length) || !head.endsWith("%20"))
+        return href;
+      return head.slice(0, -3) + " " + tail;
+    },
+  },
+  {
     // A reference that is empty, or only the base's own scheme ("http:" against an http base),
     // takes the base's query, an empty one too ("?"); Node.js 20 drops an empty query there.
     name: "emptyQueryOfBase",
