@@ -46,8 +46,11 @@ done
 
 if command -v node >/dev/null 2>&1; then
   echo "==> URLs against Node.js's URL"
+  # What this run's fuzzing added is compared and reported, not failed: it differs from run to
+  # run. The seeds and the generated inputs fail the comparison.
   node "$root/tests/fuzz/url_differential.mjs" "$build/tests/fuzz/url_serialise" \
-    "$root/tests/fuzz/corpus/url" "$build/corpus/url"
+    --report "$build/corpus/url" "$build/artifacts/url-differences.jsonl" \
+    "$root/tests/fuzz/corpus/url"
 else
   missing_prerequisite "Node.js" "URL comparison with Node.js skipped"
 fi

@@ -1,10 +1,14 @@
 // Compares our URL parser with Node.js's own URL on a corpus of the URL fuzz target and on
 // inputs built from URL pieces (a fixed pseudo-random sequence): where both accept an input, the
 // serialisations must be the same, or the difference must have a reason listed below.
-// Acceptance differences are counted and shown, not failed.
-//   node url_differential.mjs <url_serialise binary> [--generate N] <corpus folder>...
+// Acceptance differences are counted and shown, not failed. The inputs of a folder given with
+// --report (a corpus that this run's fuzzing grew) are compared too, but their unlisted
+// differences are shown and written to the --report file, not failed: what a fuzzer finds in a
+// given run is not the same in the next, and a check must fail where the parser changed.
+//   node url_differential.mjs <url_serialise binary> [--generate N]
+//        [--report <folder> <differences file>] <corpus folder>...
 import { spawnSync } from "node:child_process";
-import { readdirSync, readFileSync } from "node:fs";
+import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 // Differences with a known cause, each a rewrite of both serialisations that takes the
@@ -82,24 +86,30 @@ const REASONS = [
 const [serialiser, ...rest] = process.argv.slice(2);
 let generated = 20000;
 const folders = [];
+let reportFile;
 for (let i = 0; i < rest.length; i++) {
-  if (rest[i] === "--generate")
+  if (rest[i] === "--generate") {
     generated = Number(rest[++i]);
-  else
-    folders.push(rest[i]);
+  } else if (rest[i] === "--report") {
+    folders.push({ path: rest[++i], reportOnly: true });
+    reportFile = rest[++i];
+  } else {
+    folders.push({ path: rest[i], reportOnly: false });
+  }
 }
 const decoder = new TextDecoder("utf-8", { fatal: true });
 const records = [];
+const reportOnly = []; // for each record, whether it came from the --report folder
 let skipped = 0;
 for (const folder of folders) {
   let names = [];
   try {
-    names = readdirSync(folder);
+    names = readdirSync(folder.path);
   } catch {
     continue;
   }
   for (const name of names) {
-    const bytes = readFileSync(join(folder, name));
+    const bytes = readFileSync(join(folder.path, name));
     let text;
     try {
       // A JS string cannot carry bytes that are not UTF-8; NUL separates the records.
@@ -113,6 +123,7 @@ for (const folder of folders) {
       continue;
     }
     records.push(text);
+    reportOnly.push(folder.reportOnly);
   }
 }
 
@@ -153,6 +164,7 @@ for (let i = 0; i < generated; i++) {
   if (input.includes("\0"))
     continue;
   records.push(base === undefined ? input.replace(/\n/g, "") : base + "\n" + input);
+  reportOnly.push(false);
 }
 
 const run = spawnSync(serialiser, [], { input: records.join("\0"), maxBuffer: 1 << 30 });
@@ -164,6 +176,7 @@ const answers = run.stdout.toString("utf-8").split("\n");
 
 const counts = { same: 0, bothRefuse: 0, onlyOursRefuses: 0, onlyNodeRefuses: 0, listed: 0 };
 const failures = [];
+const reported = [];
 const examples = { onlyOursRefuses: [], onlyNodeRefuses: [] };
 records.forEach((record, index) => {
   const answer = answers[index];
@@ -202,7 +215,7 @@ records.forEach((record, index) => {
       for (const name of applied)
         counts[name] = (counts[name] || 0) + 1;
     } else {
-      failures.push({ base, input, ours, node });
+      (reportOnly[index] ? reported : failures).push({ base, input, ours, node });
     }
   }
 });
@@ -214,6 +227,14 @@ for (const [kind, list] of Object.entries(examples))
     console.log(`   ${kind}: ${JSON.stringify(example)}`);
 for (const failure of failures.slice(0, 20))
   console.log(`   DIFFERENT: ${JSON.stringify(failure)}`);
+if (reported.length > 0) {
+  for (const difference of reported.slice(0, 20))
+    console.log(`   DIFFERENT, found by this run's fuzzing: ${JSON.stringify(difference)}`);
+  writeFileSync(reportFile, reported.map((difference) => JSON.stringify(difference) + "\n").join(""));
+  console.log(`   ${reported.length} of this run's fuzzing inputs differ without a listed reason ` +
+              `(not failed; listed in ${reportFile}: give each a reason or mend the parser, ` +
+              `and add it to the seeds)`);
+}
 if (failures.length > 0) {
   console.error(`${failures.length} serialisations differ from Node.js's URL without a listed reason`);
   process.exit(1);
