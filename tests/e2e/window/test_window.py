@@ -631,10 +631,12 @@ class DisplayLostDuringTheWindowPhase(unittest.TestCase):
         if NAVIGATING in lines:
             expected.append(NAVIGATING)
         self.assertEqual([line for line in before if line in expected], expected)
-        for line in [line for line in before if line not in expected and line] + after:
+        # GLib puts an empty line before a warning of its own.
+        for line in [line for line in before + after if line not in expected and line]:
             self.assertRegex(line, ENGINE_DISPLAY_LOST, lines)
         self.assertFalse([line for line in lines if "Gdk-ERROR" in line], lines)
         self.assertTrue(server_alive)
+
 
 if __name__ == "__main__":
     private_network.enter(__file__)
