@@ -124,13 +124,13 @@ std::string field_text(const std::optional<WindowIconPixels>& icon) {
            field_text(icon->height);
 }
 
-// Every value below differs from the spec's default, so a field that the copy from the
+// Every value below differs from the WindowSpec's default, so a field that the copy from the
 // settings leaves out, or takes from the wrong setting, fails its row.
-TEST_F(ShellRun, EveryWindowSettingReachesTheBackendsSpec) {
+TEST_F(ShellRun, EveryWindowSettingReachesTheBackendsWindowSpec) {
     AppContext context = program_like_context(*backend);
     WindowSettings& settings = context.config.app_settings.windows.front();
-    settings.label = "spec";
-    settings.title = "Spec";
+    settings.label = "copied";
+    settings.title = "Copied";
     settings.width = 1001;
     settings.height = 702;
     settings.min_width = 303;
@@ -171,8 +171,8 @@ TEST_F(ShellRun, EveryWindowSettingReachesTheBackendsSpec) {
 #member, field_text(spec.member), value, field_text(defaults.member)                       \
     }
     const Row rows[] = {
-        ROW(label, "spec"),
-        ROW(title, "Spec"),
+        ROW(label, "copied"),
+        ROW(title, "Copied"),
         ROW(width, "1001"),
         ROW(height, "702"),
         ROW(min_width, "303"),

@@ -40,12 +40,9 @@ std::vector<std::wstring> split(std::wstring_view text, wchar_t separator) {
 
 std::vector<PageMessage> messages(std::wstring_view list) {
     std::vector<PageMessage> found;
-    while (!list.empty()) {
-        const auto end = list.find(L';');
-        const std::wstring_view item = list.substr(0, end);
-        list = end == std::wstring_view::npos ? std::wstring_view() : list.substr(end + 1);
+    for (const std::wstring& item : split(list, L';')) {
         const auto colon = item.find(L':');
-        if (colon == std::wstring_view::npos)
+        if (colon == std::wstring::npos)
             continue;
         found.push_back({item.substr(0, colon) == L"string", from_hex(item.substr(colon + 1))});
     }
